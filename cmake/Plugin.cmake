@@ -1,0 +1,52 @@
+juce_add_plugin(Velmo
+    PRODUCT_NAME "Velmo"
+    COMPANY_NAME "QuarrowAudio"
+    PLUGIN_MANUFACTURER_CODE QwAr
+    PLUGIN_CODE vLmo
+    VERSION 1.3.3
+    FORMATS VST3
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    NEEDS_WEB_BROWSER FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# Each folder lists its own sources.
+set(VELMO_SOURCES)
+foreach(part core ui/look ui/views ui/editor ui/preferences resources)
+    include(${CMAKE_SOURCE_DIR}/${part}/sources.cmake)
+endforeach()
+target_sources(Velmo PRIVATE ${VELMO_SOURCES})
+target_include_directories(Velmo PUBLIC ${CMAKE_SOURCE_DIR})
+
+# Warnings for our own code only: JUCE's headers are not warning-clean under GCC 12.
+set_source_files_properties(${VELMO_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Woverloaded-virtual;-Wno-missing-field-initializers")
+
+target_compile_definitions(Velmo
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_DSP_USE_STATIC_FFTW=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_link_libraries(Velmo
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        PkgConfig::CODECS
+        PkgConfig::FFTW3F
+        juce::juce_recommended_config_flags)
+
+if(TARGET VelmoBinaryData)
+    target_link_libraries(Velmo PUBLIC VelmoBinaryData)
+endif()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// Channel modes as stored in settings, presets and the host state.
+enum ChannelMode : int32_t
+{
+    MidSide = 0,
+    LeftRight = 1,
+    TonalTransient = 2,
+    MonoSum = 3
+};
+
+enum ReferenceSource : int32_t
+{
+    Sidechain = 0,
+    File = 1
+};
+
+// Any value outside 0..3 counts as mid/side.
+inline ChannelMode sanitiseChannelMode (int value) noexcept
+{
+    return (value >= 1 && value <= 3) ? static_cast<ChannelMode> (value) : ChannelMode::MidSide;
+}

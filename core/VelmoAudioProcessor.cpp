@@ -1,0 +1,133 @@
+#include "core/VelmoAudioProcessor.h"
+
+#include "ui/editor/VelmoAudioProcessorEditor.h"
+
+juce::AudioProcessor::BusesProperties VelmoAudioProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+VelmoAudioProcessor::VelmoAudioProcessor()
+    : juce::AudioProcessor (makeBuses()),
+      parameters (*this, nullptr, "Parameters", ParameterLayout::createParameterLayout())
+{
+    parameterListener = std::make_unique<ParameterListener> (parameters, dsp);
+    for (auto* paramId : ParameterListener::kTrackedParameterIDs)
+        parameters.addParameterListener (paramId, parameterListener.get());
+    parameterListener->updateAllParameters();
+}
+
+VelmoAudioProcessor::~VelmoAudioProcessor()
+{
+    parameterListener.reset();
+}
+
+const juce::String VelmoAudioProcessor::getName() const { return "Velmo"; }
+void VelmoAudioProcessor::releaseResources() {}
+double VelmoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VelmoAudioProcessor::acceptsMidi() const { return false; }
+bool VelmoAudioProcessor::producesMidi() const { return false; }
+bool VelmoAudioProcessor::isMidiEffect() const { return false; }
+bool VelmoAudioProcessor::hasEditor() const { return true; }
+int VelmoAudioProcessor::getNumPrograms() { return 1; }
+int VelmoAudioProcessor::getCurrentProgram() { return 0; }
+void VelmoAudioProcessor::setCurrentProgram (int) {}
+void VelmoAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+// VST3 validators reject a program without a name.
+const juce::String VelmoAudioProcessor::getProgramName (int) { return "Default"; }
+
+juce::AudioProcessorEditor* VelmoAudioProcessor::createEditor()
+{
+    return new VelmoAudioProcessorEditor (*this);
+}
+
+bool VelmoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOut = layouts.getMainOutputChannelSet();
+    if (mainOut != juce::AudioChannelSet::stereo())
+        return false;
+
+    if (layouts.getMainInputChannelSet() != mainOut)
+        return false;
+
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto& sidechain = layouts.inputBuses.getReference (1);
+        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
+}
+
+void VelmoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto channels = static_cast<juce::uint32> (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
+    dsp.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock)), channels });
+}
+
+void VelmoAudioProcessor::reset()
+{
+    dsp.reset();
+}
+
+void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() == 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    sidechainActive.store (getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0);
+
+    auto mainBuffer = getBusBuffer (buffer, false, 0);
+    dsp.process (mainBuffer);
+}
+
+void VelmoAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void VelmoAudioProcessor::setStateInformation (const void*, int)
+{
+}
+
+float VelmoAudioProcessor::getPeakPrimaryDb() const { return dsp.getPeakPrimaryDb(); }
+float VelmoAudioProcessor::getPeakSecondaryDb() const { return dsp.getPeakSecondaryDb(); }
+
+void VelmoAudioProcessor::setOutputMode (ChannelMode mode)
+{
+    dsp.setOutputMode (mode);
+    displayState.setProperty ("channelMode", static_cast<int> (sanitiseChannelMode (static_cast<int> (mode))), nullptr);
+}
+
+void VelmoAudioProcessor::setPrimaryChannelVisible (bool visible)
+{
+    displayState.setProperty ("primaryVisible", visible, nullptr);
+}
+
+bool VelmoAudioProcessor::getPrimaryChannelVisible() const
+{
+    return displayState.getProperty ("primaryVisible", true);
+}
+
+void VelmoAudioProcessor::setSecondaryChannelVisible (bool visible)
+{
+    displayState.setProperty ("secondaryVisible", visible, nullptr);
+}
+
+bool VelmoAudioProcessor::getSecondaryChannelVisible() const
+{
+    return displayState.getProperty ("secondaryVisible", true);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmoAudioProcessor();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/IChannelDisplayState.h"
+#include "core/IPeakLevelSource.h"
+#include "core/ParameterLayout.h"
+#include "core/ParameterListener.h"
+#include "core/SharedTypes.h"
+#include "core/VelmoDSP.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+class VelmoAudioProcessor : public juce::AudioProcessor,
+                            public juce::ChangeBroadcaster,
+                            public IPeakLevelSource,
+                            public IChannelDisplayState
+{
+public:
+    static constexpr const char* kVersionString = "1.3.3";
+
+    VelmoAudioProcessor();
+    ~VelmoAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // IPeakLevelSource
+    float getPeakPrimaryDb() const override;
+    float getPeakSecondaryDb() const override;
+
+    // IChannelDisplayState
+    void setOutputMode (ChannelMode mode) override;
+    void setPrimaryChannelVisible (bool visible) override;
+    bool getPrimaryChannelVisible() const override;
+    void setSecondaryChannelVisible (bool visible) override;
+    bool getSecondaryChannelVisible() const override;
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    juce::ValueTree& getDisplayState() noexcept { return displayState; }
+    int getStateGeneration() const noexcept { return stateGeneration.load(); }
+    VelmoDSP& getDSP() noexcept { return dsp; }
+    ParameterListener* getParameterListener() noexcept { return parameterListener.get(); }
+
+private:
+    static BusesProperties makeBuses();
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::ValueTree displayState { "Display" };
+    std::atomic<int> stateGeneration { 0 };
+    VelmoDSP dsp;
+    std::unique_ptr<ParameterListener> parameterListener;
+
+public:
+    // Single words shared with the editor and the audio thread; no lock guards them.
+    std::atomic<double> blockTimeAvgMs { 0.0 };
+    std::atomic<double> blockTimeMaxMs { 0.0 };
+    std::atomic<double> loadAvgPercent { 0.0 };
+    std::atomic<int> blockCount { 0 };
+
+    std::atomic<bool> referenceMonitoring { false };
+    std::atomic<ReferenceSource> referenceSource { ReferenceSource::Sidechain };
+    std::atomic<bool> sidechainActive { false };
+    std::atomic<bool> referenceActive { false };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<bool> resetLoudnessOnPlay { false };
+
+private:
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoAudioProcessor)
+};

@@ -1,0 +1,162 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+const juce::File kBundle { VELMO_VST3_BUNDLE };
+
+juce::String hostedId (const char* stringId)
+{
+    // The framework's VST3 client hashes string IDs and clears the sign bit.
+    return juce::String ((juce::uint32) juce::String (stringId).hashCode() & 0x7fffffffu);
+}
+
+class VST3HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (kBundle.isDirectory()) << kBundle.getFullPathName();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, kBundle.getFullPathName());
+        ASSERT_EQ (found.size(), 1);
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+
+TEST_F (VST3HostTest, FactoryExports)
+{
+    const auto so = kBundle.getChildFile ("Contents/x86_64-linux/Velmo.so");
+    auto* handle = dlopen (so.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    for (auto* symbol : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_NE (dlsym (handle, symbol), nullptr) << symbol;
+    dlclose (handle);
+}
+
+TEST_F (VST3HostTest, Description)
+{
+    EXPECT_EQ (description.name, "Velmo");
+    EXPECT_EQ (description.manufacturerName, "QuarrowAudio");
+    EXPECT_EQ (description.version, "1.3.3");
+    EXPECT_EQ (description.category, "Fx");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+}
+
+TEST_F (VST3HostTest, Parameters)
+{
+    struct Expected { const char* id; const char* name; float defaultNormalised; const char* defaultText; const char* label; bool automatable; };
+    const Expected expected[] = {
+        { "gain", "Gain", 60.0f / 72.0f, "0.0", "dB", true },
+        { "dryWet", "Dry/Wet", 1.0f, "100", "%", true },
+        { "bypass", "Bypass", 0.0f, "Off", "", true },
+        { "outputPrimaryEnable", "mid", 1.0f, "On", "", true },
+        { "outputSecondaryEnable", "Side", 1.0f, "On", "", true },
+        { "transientLength", "Transient Length", 0.9f / 9.9f, "1.0", "ms", true },
+        { "testSignalEnable", "Test Signal", 0.0f, "Off", "", false },
+        { "testSignalType", "Test Type", 0.0f, "Sine", "", false },
+        { "testSignalFreq", "Test Freq", 0.5f, "999.99", "Hz", false }, // 1000 Hz after the host's normalised round trip
+        { "testSignalLevelDb", "Test Level", 42.0f / 60.0f, "-18.0", "dBFS", false },
+        { "testSignalStereoMode", "Stereo", 0.0f, "Mono", "", false },
+        { "testSignalSweepRate", "Sweep Rate", 9.0f / 59.0f, "10.0", "s/dec", false },
+        { "testSignalDcOffset", "DC Offset", 0.5f, "0.00", "%", false },
+    };
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& params = instance->getParameters();
+    ASSERT_EQ (params.size(), 14);
+
+    for (int i = 0; i < 13; ++i)
+    {
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.id);
+        auto* p = params[i];
+        auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getParameterID(), hostedId (e.id));
+        EXPECT_EQ (p->getName (100), e.name);
+        EXPECT_NEAR (p->getDefaultValue(), e.defaultNormalised, 1.0e-4f);
+        EXPECT_NEAR (p->getValue(), e.defaultNormalised, 1.0e-4f);
+        EXPECT_TRUE (p->getCurrentValueAsText().startsWith (e.defaultText)) << p->getCurrentValueAsText();
+        EXPECT_EQ (p->getLabel().trim(), e.label);
+        EXPECT_EQ (p->isAutomatable(), e.automatable);
+    }
+
+    auto* hostBypass = params[13];
+    EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (hostBypass)->getParameterID(),
+               juce::String (0x62797073u));
+    EXPECT_EQ (hostBypass->getName (100), "Bypass");
+    EXPECT_EQ (instance->getBypassParameter(), hostBypass);
+}
+
+TEST_F (VST3HostTest, BusesAndLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    ASSERT_EQ (instance->getBusCount (true), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getBus (true, 0)->getDefaultLayout(), Set::stereo());
+    EXPECT_EQ (instance->getBus (false, 0)->getDefaultLayout(), Set::stereo());
+    EXPECT_EQ (instance->getBus (true, 1)->getDefaultLayout(), Set::stereo());
+    EXPECT_FALSE (instance->getBus (true, 1)->isEnabled());
+
+    auto layout = [] (Set in, Set side, Set out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.inputBuses.add (side);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::disabled(), Set::stereo())));
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::disabled(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::mono(), Set::stereo())));
+}
+
+TEST_F (VST3HostTest, DefaultSettingsPassAudioThrough)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512), original (2, 512);
+    juce::Random random (3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            original.setSample (ch, i, random.nextFloat() - 0.5f);
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.makeCopyOf (original);
+        instance->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i)) << ch << ":" << i;
+    }
+    instance->releaseResources();
+}
+}

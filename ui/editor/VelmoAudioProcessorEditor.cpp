@@ -1,0 +1,16 @@
+#include "ui/editor/VelmoAudioProcessorEditor.h"
+
+#include "core/VelmoAudioProcessor.h"
+
+VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner), audioProcessor (owner)
+{
+    setSize (kDefaultWidth, kDefaultHeight);
+}
+
+VelmoAudioProcessorEditor::~VelmoAudioProcessorEditor() = default;
+
+void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1a1c24));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VelmoAudioProcessor;
+
+class VelmoAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int kDefaultWidth = 1100;
+    static constexpr int kDefaultHeight = 600;
+
+    explicit VelmoAudioProcessorEditor (VelmoAudioProcessor& owner);
+    ~VelmoAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    VelmoAudioProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoAudioProcessorEditor)
+};

@@ -1,0 +1,3 @@
+list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditor.cpp
+)

@@ -1,0 +1,2 @@
+list(APPEND VELMO_SOURCES
+)

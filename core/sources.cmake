@@ -1,6 +1,12 @@
+# Sources free of GUI code that the audio thread runs; they are also built alone under
+# the sanitizers.
+list(APPEND VELMO_SANITIZER_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
+)
+
 list(APPEND VELMO_SOURCES
+    ${VELMO_SANITIZER_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )

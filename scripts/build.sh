@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and installs Velmo.vst3 into ~/.vst3.
+# Besides the plug-in build it makes two small builds of the engine's real-time parts
+# under AddressSanitizer and ThreadSanitizer, which scripts/test.sh runs too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VELMO_BUILD_DIR:-$root/build}"
+jobs="$(nproc)"
 
 if [ "${VELMO_SKIP_DEPS:-0}" != 1 ]; then
     "$root/scripts/install-deps.sh"
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
+
+if [ "${VELMO_SKIP_SANITIZERS:-0}" != 1 ]; then
+    for sanitizer in address thread; do
+        cmake -S "$root" -B "$build/sanitizer-$sanitizer" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZER=$sanitizer
+        cmake --build "$build/sanitizer-$sanitizer" -j"$jobs"
+    done
+fi
 
 if [ "${VELMO_SKIP_INSTALL:-0}" != 1 ]; then
     mkdir -p "$HOME/.vst3"

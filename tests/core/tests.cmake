@@ -1,4 +1,10 @@
+# Tests of the real-time parts; they also run under the sanitizers.
+list(APPEND VELMO_SANITIZER_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
+)
+
 list(APPEND VELMO_TEST_SOURCES
+    ${VELMO_SANITIZER_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VELMO_BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
+jobs="${VELMO_JOBS:-$(nproc)}"
 
 if [ "${VELMO_SKIP_DEPS:-0}" != 1 ]; then
     "$root/scripts/install-deps.sh"

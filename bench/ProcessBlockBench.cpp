@@ -29,8 +29,8 @@ void BM_ProcessBlockStereo512 (benchmark::State& state)
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    state.counters["realtime_fraction"] = benchmark::Counter (
-        512.0 / 48000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // How many times faster than real time one block is processed.
+    state.counters["x_realtime"] = benchmark::Counter (512.0 / 48000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_ProcessBlockStereo512);
 }

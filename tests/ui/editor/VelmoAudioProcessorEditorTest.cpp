@@ -17,6 +17,14 @@ TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (image.getWidth(), 1100);
 
+    // As a host window would: on the desktop, shown, then taken down again.
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    ASSERT_NE (editor->getPeer(), nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    editor->removeFromDesktop();
+    EXPECT_EQ (editor->getPeer(), nullptr);
+
     editor.reset();
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }

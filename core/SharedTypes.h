@@ -22,3 +22,10 @@ inline ChannelMode sanitiseChannelMode (int value) noexcept
 {
     return (value >= 1 && value <= 3) ? static_cast<ChannelMode> (value) : ChannelMode::MidSide;
 }
+
+// How the stereo panel draws its goniometer: dots or a polar histogram.
+enum class GoniometerMode : int32_t
+{
+    Lissajous = 0,
+    Polar = 1
+};

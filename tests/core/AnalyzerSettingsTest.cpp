@@ -1,0 +1,310 @@
+#include "core/AnalyzerSettings.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace
+{
+using velmo::test::TemporaryHome;
+
+void store (std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    AnalyzerSettings::ScopedProperties props;
+    ASSERT_TRUE (props);
+    for (const auto& [key, value] : values)
+        props->setValue (key, value);
+}
+
+TEST (AnalyzerSettings, FileLiesUnderHomeAsPropertiesXml)
+{
+    TemporaryHome home;
+    const auto expected = home.path().getChildFile ("QuarrowAudio/Velmo/Velmo.settings");
+    EXPECT_EQ (AnalyzerSettings::settingsFile(), expected);
+
+    {
+        AnalyzerSettings::ScopedProperties props;
+        ASSERT_TRUE (props);
+        props->setValue ("bandHints", false);
+        props->setValue ("uiScale", 1.25);
+        props->setValue ("midColour_2", (int) 0xff1a2b3c);
+        props->setValue ("refBrowseDir", "/music/a&b");
+        EXPECT_FALSE (expected.exists()) << "written when the accessor ends, not before";
+    }
+    ASSERT_TRUE (expected.existsAsFile());
+
+    const auto xml = juce::parseXML (expected);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+    std::map<juce::String, juce::String> values;
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        values[e->getStringAttribute ("name")] = e->getStringAttribute ("val");
+    EXPECT_EQ (values["bandHints"], "0");
+    EXPECT_EQ (values["uiScale"], "1.25");
+    EXPECT_EQ (values["midColour_2"], juce::String ((int) 0xff1a2b3c)) << "colours as signed decimal";
+    EXPECT_TRUE (values["midColour_2"].startsWith ("-"));
+    EXPECT_EQ (values["refBrowseDir"], "/music/a&b");
+}
+
+TEST (AnalyzerSettings, WithoutAFileEveryReaderGivesItsDefaultAndNothingIsWritten)
+{
+    TemporaryHome home;
+    float min = -15.0f, max = 2.0f, target = -7.0f;
+    AnalyzerSettings::loadLufsScaleRange (min, max);
+    AnalyzerSettings::loadLufsTarget (target);
+    EXPECT_EQ (min, -15.0f);
+    EXPECT_EQ (max, 2.0f);
+    EXPECT_EQ (target, -7.0f);
+    EXPECT_EQ (AnalyzerSettings::loadLatestKnownVersion(), "");
+    EXPECT_EQ (AnalyzerSettings::loadGoniometerMode (GoniometerMode::Lissajous), GoniometerMode::Lissajous);
+    EXPECT_FALSE (AnalyzerSettings::loadLufsResetOnPlay (false));
+    EXPECT_TRUE (AnalyzerSettings::loadBandHints (true));
+    EXPECT_FALSE (AnalyzerSettings::loadPianoKeyboard (false));
+    EXPECT_TRUE (AnalyzerSettings::loadHighDpiSpectrum (true));
+    EXPECT_FALSE (AnalyzerSettings::loadSplitView (false));
+    EXPECT_TRUE (AnalyzerSettings::loadScopeDbCursor (true));
+    EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), 1.0f);
+
+    {
+        AnalyzerSettings::ScopedProperties props;
+        EXPECT_EQ (props->getValue ("anything", "fallback"), "fallback");
+    }
+    EXPECT_FALSE (home.path().getChildFile ("QuarrowAudio").exists());
+}
+
+TEST (AnalyzerSettings, UiScaleIsClampedAndBadValuesFallBack)
+{
+    TemporaryHome home;
+    struct Case { const char* text; float expected; };
+    for (const auto& c : { Case { "0.25", 0.5f }, Case { "3", 2.0f }, Case { "1.5", 1.5f }, Case { " 0.75 ", 0.75f },
+                           Case { "-1", 1.0f }, Case { "0", 1.0f }, Case { "abc", 1.0f }, Case { "1.5x", 1.0f },
+                           Case { "nan", 1.0f }, Case { "inf", 1.0f }, Case { "1e400", 1.0f }, Case { "", 1.0f } })
+    {
+        store ({ { "uiScale", c.text } });
+        EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), c.expected) << c.text;
+    }
+}
+
+TEST (AnalyzerSettings, GoniometerModeAcceptsOnlyItsTwoValues)
+{
+    TemporaryHome home;
+    struct Case { const char* text; GoniometerMode fallback; GoniometerMode expected; };
+    const auto dots = GoniometerMode::Lissajous, polar = GoniometerMode::Polar;
+    for (const auto& c : { Case { "1", dots, polar }, Case { "0", polar, dots }, Case { "2", dots, dots },
+                           Case { "-1", dots, dots }, Case { "1.5", dots, dots }, Case { "polar", dots, dots } })
+    {
+        store ({ { "goniometerMode", c.text } });
+        EXPECT_EQ (AnalyzerSettings::loadGoniometerMode (c.fallback), c.expected) << c.text;
+    }
+}
+
+TEST (AnalyzerSettings, FlagReadersTakeStoredValueOrTheirFallback)
+{
+    TemporaryHome home;
+    struct Reader { const char* key; bool (*load) (bool); };
+    const Reader readers[] = {
+        { "lufsResetOnPlay", AnalyzerSettings::loadLufsResetOnPlay },
+        { "bandHints", AnalyzerSettings::loadBandHints },
+        { "pianoKeyboard", AnalyzerSettings::loadPianoKeyboard },
+        { "highDpiSpectrum", AnalyzerSettings::loadHighDpiSpectrum },
+        { "splitView", AnalyzerSettings::loadSplitView },
+        { "scopeDbCursor", AnalyzerSettings::loadScopeDbCursor },
+    };
+    struct Case { const char* text; bool fallback; bool expected; };
+    const Case cases[] = { { "1", false, true }, { "0", true, false }, { "true", false, true }, { "false", true, false },
+                           { "yes", true, true }, { "yes", false, false }, { "", true, true } };
+    for (const auto& r : readers)
+    {
+        for (const auto& c : cases)
+        {
+            store ({ { r.key, c.text } });
+            EXPECT_EQ (r.load (c.fallback), c.expected) << r.key << " = '" << c.text << "'";
+        }
+    }
+}
+
+TEST (AnalyzerSettings, LufsScaleRangeNeedsBothKeysFiniteAndOrdered)
+{
+    struct Case { std::vector<std::pair<const char*, const char*>> stored; float min, max; };
+    const Case cases[] = {
+        { { { "lufsScaleMin", "-20" }, { "lufsScaleMax", "5" } }, -20.0f, 5.0f },
+        { { { "lufsScaleMin", "-10" }, { "lufsScaleMax", "-20" } }, -15.0f, 2.0f },
+        { { { "lufsScaleMin", "-10" }, { "lufsScaleMax", "-10" } }, -15.0f, 2.0f },
+        { { { "lufsScaleMin", "-10" } }, -15.0f, 2.0f },
+        { { { "lufsScaleMax", "10" } }, -15.0f, 2.0f },
+        { { { "lufsScaleMin", "nan" }, { "lufsScaleMax", "5" } }, -15.0f, 2.0f },
+        { { { "lufsScaleMin", "-20" }, { "lufsScaleMax", "1e39" } }, -15.0f, 2.0f },
+        { { { "lufsScaleMin", "low" }, { "lufsScaleMax", "5" } }, -15.0f, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryHome home;
+        {
+            AnalyzerSettings::ScopedProperties props;
+            for (const auto& [key, value] : c.stored)
+                props->setValue (key, value);
+        }
+        float min = -15.0f, max = 2.0f;
+        AnalyzerSettings::loadLufsScaleRange (min, max);
+        EXPECT_EQ (min, c.min) << c.stored.front().second;
+        EXPECT_EQ (max, c.max) << c.stored.front().second;
+    }
+}
+
+TEST (AnalyzerSettings, LufsTargetAndLatestVersion)
+{
+    TemporaryHome home;
+    struct Case { const char* text; float expected; };
+    for (const auto& c : { Case { "-14", -14.0f }, Case { "-23.5", -23.5f }, Case { "nan", -7.0f },
+                           Case { "-inf", -7.0f }, Case { "loud", -7.0f } })
+    {
+        store ({ { "lufsTarget", c.text } });
+        float target = -7.0f;
+        AnalyzerSettings::loadLufsTarget (target);
+        EXPECT_EQ (target, c.expected) << c.text;
+    }
+
+    store ({ { "latestKnownVersion", "1.4.0" } });
+    EXPECT_EQ (AnalyzerSettings::loadLatestKnownVersion(), "1.4.0");
+}
+
+TEST (AnalyzerSettings, MalformedFileReadsAsEmptyAndIsReplacedByTheNextWrite)
+{
+    using namespace std::string_literals;
+    for (const auto& content : { ""s, "not xml at all"s, "<OTHER><VALUE name=\"uiScale\" val=\"2\"/></OTHER>"s,
+                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\""s, "\xff\xfe\x00garbage"s,
+                                 "PROP\x7f\xff\xff\xff"s })
+    {
+        TemporaryHome home;
+        const auto file = AnalyzerSettings::settingsFile();
+        file.getParentDirectory().createDirectory();
+        const juce::MemoryBlock bytes (content.data(), content.size());
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), 1.0f) << content;
+        EXPECT_TRUE (AnalyzerSettings::loadBandHints (true)) << content;
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (after, bytes) << "reading leaves the file alone";
+
+        store ({ { "splitView", "1" } });
+        const auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+        EXPECT_EQ (xml->getNumChildElements(), 1);
+        EXPECT_TRUE (AnalyzerSettings::loadSplitView (false));
+    }
+}
+
+TEST (AnalyzerSettings, SettingAnUnchangedValueDoesNotRewriteTheFile)
+{
+    TemporaryHome home;
+    const auto file = AnalyzerSettings::settingsFile();
+    file.getParentDirectory().createDirectory();
+    // A hand-written layout that a rewrite would not reproduce.
+    const juce::String handWritten = "<PROPERTIES><VALUE name=\"splitView\" val=\"1\"/></PROPERTIES>";
+    file.replaceWithText (handWritten);
+
+    store ({ { "splitView", "1" } });
+    EXPECT_EQ (file.loadFileAsString(), handWritten);
+
+    store ({ { "splitView", "0" } });
+    EXPECT_NE (file.loadFileAsString(), handWritten);
+    EXPECT_FALSE (AnalyzerSettings::loadSplitView (true));
+}
+
+TEST (AnalyzerSettings, AccessorsSeeEarlierWritesAndMayNest)
+{
+    TemporaryHome home;
+    store ({ { "lufsTarget", "-9" } });
+    {
+        AnalyzerSettings::ScopedProperties outer;
+        EXPECT_EQ (outer->getDoubleValue ("lufsTarget"), -9.0);
+        float target = 0.0f;
+        AnalyzerSettings::loadLufsTarget (target); // a nested accessor on the same thread
+        EXPECT_EQ (target, -9.0f);
+        outer->setValue ("lufsTarget", -11.0);
+    }
+    float target = 0.0f;
+    AnalyzerSettings::loadLufsTarget (target);
+    EXPECT_EQ (target, -11.0f);
+}
+
+TEST (AnalyzerSettings, ThreadsWritingTogetherKeepEveryKey)
+{
+    TemporaryHome home;
+    constexpr int kThreads = 4, kWrites = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back ([t]
+        {
+            for (int i = 0; i < kWrites; ++i)
+            {
+                AnalyzerSettings::ScopedProperties props;
+                props->setValue ("t" + juce::String (t) + "_" + juce::String (i), i);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    AnalyzerSettings::ScopedProperties props;
+    EXPECT_EQ (props->getAllProperties().size(), kThreads * kWrites);
+}
+
+// Run only as a child process of the test below.
+TEST (SettingsWorker, DISABLED_WritesItsKeys)
+{
+    const auto id = juce::SystemStats::getEnvironmentVariable ("VELMO_SETTINGS_WORKER", {});
+    const juce::File go (juce::SystemStats::getEnvironmentVariable ("VELMO_SETTINGS_GO", {}));
+    ASSERT_TRUE (id.isNotEmpty());
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! go.exists() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+
+    for (int i = 0; i < 150; ++i)
+    {
+        AnalyzerSettings::ScopedProperties props;
+        ASSERT_TRUE (props);
+        props->setValue ("w" + id + "_" + juce::String (i), i);
+    }
+}
+
+TEST (AnalyzerSettings, TwoProcessesWritingTogetherKeepEachOthersKeys)
+{
+    TemporaryHome home;
+    const auto go = home.path().getChildFile ("go");
+    const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    ::setenv ("VELMO_SETTINGS_GO", go.getFullPathName().toRawUTF8(), 1);
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> workers;
+    for (const char* id : { "1", "2" })
+    {
+        ::setenv ("VELMO_SETTINGS_WORKER", id, 1);
+        auto worker = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (worker->start (juce::StringArray { exe.getFullPathName(),
+                                                        "--gtest_filter=SettingsWorker.DISABLED_WritesItsKeys",
+                                                        "--gtest_also_run_disabled_tests" }));
+        workers.push_back (std::move (worker));
+    }
+    ::unsetenv ("VELMO_SETTINGS_WORKER");
+    go.create();
+
+    for (auto& worker : workers)
+    {
+        const auto output = worker->readAllProcessOutput();
+        ASSERT_TRUE (worker->waitForProcessToFinish (60000));
+        EXPECT_EQ (worker->getExitCode(), 0u) << output;
+    }
+
+    AnalyzerSettings::ScopedProperties props;
+    juce::StringArray lost;
+    for (const char* id : { "1", "2" })
+        for (int i = 0; i < 150; ++i)
+            if (! props->containsKey ("w" + juce::String (id) + "_" + juce::String (i)))
+                lost.add ("w" + juce::String (id) + "_" + juce::String (i));
+    EXPECT_TRUE (lost.isEmpty()) << lost.size() << " keys lost, e.g. " << lost[0];
+}
+}

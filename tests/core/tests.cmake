@@ -1,5 +1,6 @@
 # Tests of the real-time parts; they also run under the sanitizers.
 list(APPEND VELMO_SANITIZER_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LufsMeterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 
@@ -7,5 +8,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${VELMO_SANITIZER_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp
 )

@@ -101,6 +101,33 @@ void VelmoAudioProcessor::setStateInformation (const void*, int)
 float VelmoAudioProcessor::getPeakPrimaryDb() const { return dsp.getPeakPrimaryDb(); }
 float VelmoAudioProcessor::getPeakSecondaryDb() const { return dsp.getPeakSecondaryDb(); }
 
+float VelmoAudioProcessor::getMomentaryLufs() const { return dsp.getLoudnessMeter().getMomentaryLufs(); }
+float VelmoAudioProcessor::getShortTermLufs() const { return dsp.getLoudnessMeter().getShortTermLufs(); }
+float VelmoAudioProcessor::getIntegratedLufs() const { return dsp.getLoudnessMeter().getIntegratedLufs(); }
+float VelmoAudioProcessor::getLoudnessPeakDb() const { return dsp.getLoudnessMeter().getPeakDb(); }
+float VelmoAudioProcessor::getPlrDb() const { return dsp.getLoudnessMeter().getPlrDb(); }
+float VelmoAudioProcessor::getCrestFactorDb() const { return dsp.getLoudnessMeter().getCrestDb(); }
+float VelmoAudioProcessor::getLoudnessRangeLu() const { return dsp.getLoudnessMeter().getLoudnessRangeLu(); }
+float VelmoAudioProcessor::getMomentaryMaxLufs() const { return dsp.getLoudnessMeter().getMomentaryMaxLufs(); }
+float VelmoAudioProcessor::getShortTermMaxLufs() const { return dsp.getLoudnessMeter().getShortTermMaxLufs(); }
+float VelmoAudioProcessor::getPeakMaxDb() const { return dsp.getLoudnessMeter().getPeakMaxDb(); }
+float VelmoAudioProcessor::getAveragePlrDb() const { return dsp.getLoudnessMeter().getAveragePlrDb(); }
+float VelmoAudioProcessor::getDcOffsetDb() const { return dsp.getDcOffsetDb(); }
+
+float VelmoAudioProcessor::getHeadroomDb() const
+{
+    const auto peak = getLoudnessPeakDb();
+    return peak <= LufsMeter::kSilenceFloor ? 0.0f : -peak;
+}
+
+int VelmoAudioProcessor::snapshotShortTermHistory (float* out, int maxCount) const
+{
+    return dsp.getLoudnessMeter().snapshotShortTermHistory (out, maxCount);
+}
+
+// The audio thread performs the reset at its next block.
+void VelmoAudioProcessor::resetIntegratedLoudness() { dsp.getLoudnessMeter().requestReset(); }
+
 void VelmoAudioProcessor::setOutputMode (ChannelMode mode)
 {
     dsp.setOutputMode (mode);

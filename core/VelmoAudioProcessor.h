@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IChannelDisplayState.h"
+#include "core/ILufsSource.h"
 #include "core/IPeakLevelSource.h"
 #include "core/ParameterLayout.h"
 #include "core/ParameterListener.h"
@@ -15,6 +16,7 @@
 class VelmoAudioProcessor : public juce::AudioProcessor,
                             public juce::ChangeBroadcaster,
                             public IPeakLevelSource,
+                            public ILufsSource,
                             public IChannelDisplayState
 {
 public:
@@ -47,6 +49,23 @@ public:
     // IPeakLevelSource
     float getPeakPrimaryDb() const override;
     float getPeakSecondaryDb() const override;
+
+    // ILufsSource
+    float getMomentaryLufs() const override;
+    float getShortTermLufs() const override;
+    float getIntegratedLufs() const override;
+    float getLoudnessPeakDb() const override;
+    float getPlrDb() const override;
+    float getCrestFactorDb() const override;
+    float getHeadroomDb() const override;
+    float getLoudnessRangeLu() const override;
+    float getMomentaryMaxLufs() const override;
+    float getShortTermMaxLufs() const override;
+    float getPeakMaxDb() const override;
+    float getAveragePlrDb() const override;
+    float getDcOffsetDb() const override;
+    int snapshotShortTermHistory (float* out, int maxCount) const override;
+    void resetIntegratedLoudness() override;
 
     // IChannelDisplayState
     void setOutputMode (ChannelMode mode) override;

@@ -3,11 +3,17 @@
 void VelmoDSP::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
+    loudnessMeter.prepare (newSpec.sampleRate);
     prepared = true;
 }
 
-void VelmoDSP::process (juce::AudioBuffer<float>&)
+void VelmoDSP::process (juce::AudioBuffer<float>& buffer)
 {
+    if (! prepared || bypassed.load())
+        return;
+
+    // Last step: the loudness of the block as it leaves the signal path.
+    loudnessMeter.process (buffer);
 }
 
 void VelmoDSP::reset()

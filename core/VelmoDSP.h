@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IDSPProcessor.h"
+#include "core/LufsMeter.h"
 
 #include <atomic>
 
@@ -34,6 +35,10 @@ public:
     ChannelMode getOutputMode() const noexcept { return outputMode.load(); }
     bool isPrepared() const noexcept { return prepared; }
 
+    float getDcOffsetDb() const noexcept { return dcOffsetDb.load(); }
+    const LufsMeter& getLoudnessMeter() const noexcept { return loudnessMeter; }
+    LufsMeter& getLoudnessMeter() noexcept { return loudnessMeter; }
+
 private:
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     bool prepared = false;
@@ -46,6 +51,8 @@ private:
     std::atomic<float> transientLengthMs { 1.0f };
     std::atomic<float> peakPrimaryDb { -100.0f };
     std::atomic<float> peakSecondaryDb { -100.0f };
+    std::atomic<float> dcOffsetDb { -100.0f };
+    LufsMeter loudnessMeter;
 
     JUCE_DECLARE_NON_COPYABLE (VelmoDSP)
 };

@@ -1,6 +1,7 @@
 # Sources free of GUI code that the audio thread runs; they are also built alone under
 # the sanitizers.
 list(APPEND VELMO_SANITIZER_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LufsMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 

@@ -1,5 +1,6 @@
 # Tests of the real-time parts; they also run under the sanitizers.
 list(APPEND VELMO_SANITIZER_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LufsMeterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 
@@ -9,5 +10,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp
 )

@@ -27,6 +27,19 @@ target_include_directories(Velmo PUBLIC ${CMAKE_SOURCE_DIR})
 set_source_files_properties(${VELMO_SOURCES} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Woverloaded-virtual;-Wno-missing-field-initializers")
 
+# Deployment settings of the online services. Empty switches the service off; no real
+# address or key lives in the repository.
+set(VELMO_UPDATE_SERVER_URL "" CACHE STRING "Base address of the server holding /plugins/velmo/version.json")
+set(VELMO_ANALYTICS_URL "" CACHE STRING "Base address of the usage-event endpoint (/mp/collect is appended)")
+set(VELMO_ANALYTICS_MEASUREMENT_ID "" CACHE STRING "Measurement id for usage events")
+set(VELMO_ANALYTICS_API_SECRET "" CACHE STRING "API secret for usage events")
+# Only the file that reads them sees them, so changing one rebuilds one file.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/core/ServiceEndpoints.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    "VELMO_UPDATE_SERVER_URL=\"${VELMO_UPDATE_SERVER_URL}\""
+    "VELMO_ANALYTICS_URL=\"${VELMO_ANALYTICS_URL}\""
+    "VELMO_ANALYTICS_MEASUREMENT_ID=\"${VELMO_ANALYTICS_MEASUREMENT_ID}\""
+    "VELMO_ANALYTICS_API_SECRET=\"${VELMO_ANALYTICS_API_SECRET}\"")
+
 target_compile_definitions(Velmo
     PUBLIC
         JUCE_WEB_BROWSER=0

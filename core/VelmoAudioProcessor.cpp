@@ -10,14 +10,36 @@ juce::AudioProcessor::BusesProperties VelmoAudioProcessor::makeBuses()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-VelmoAudioProcessor::VelmoAudioProcessor()
+namespace
+{
+juce::String wrapperFormatName (juce::AudioProcessor::WrapperType type)
+{
+    switch (type)
+    {
+        case juce::AudioProcessor::wrapperType_VST3:       return "VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit:  return "AU";
+        case juce::AudioProcessor::wrapperType_Standalone: return "Standalone";
+        case juce::AudioProcessor::wrapperType_AAX:        return "AAX";
+        default:                                           return "Unknown";
+    }
+}
+} // namespace
+
+VelmoAudioProcessor::VelmoAudioProcessor (const ServiceEndpoints& services)
     : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, "Parameters", ParameterLayout::createParameterLayout())
+      parameters (*this, nullptr, "Parameters", ParameterLayout::createParameterLayout()),
+      updateChecker (kVersionString, services.updateServerUrl)
 {
     parameterListener = std::make_unique<ParameterListener> (parameters, dsp);
     for (auto* paramId : ParameterListener::kTrackedParameterIDs)
         parameters.addParameterListener (paramId, parameterListener.get());
     parameterListener->updateAllParameters();
+
+    analytics = std::make_unique<AnalyticsManager> (services);
+    analytics->startThread (juce::Thread::Priority::low);
+    analytics->logEvent (AnalyticsEvent::pluginLoaded (kVersionString, wrapperFormatName (wrapperType)));
+
+    updateChecker.startCheck();
 }
 
 VelmoAudioProcessor::~VelmoAudioProcessor()
@@ -42,6 +64,8 @@ const juce::String VelmoAudioProcessor::getProgramName (int) { return "Default";
 
 juce::AudioProcessorEditor* VelmoAudioProcessor::createEditor()
 {
+    if (analytics != nullptr)
+        analytics->logEvent (AnalyticsEvent::editorOpened());
     return new VelmoAudioProcessorEditor (*this);
 }
 

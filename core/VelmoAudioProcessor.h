@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/AnalyticsManager.h"
 #include "core/IChannelDisplayState.h"
 #include "core/ILufsSource.h"
 #include "core/IPeakLevelSource.h"
 #include "core/ParameterLayout.h"
 #include "core/ParameterListener.h"
+#include "core/ServiceEndpoints.h"
 #include "core/SharedTypes.h"
+#include "core/UpdateChecker.h"
 #include "core/VelmoDSP.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,7 +25,8 @@ class VelmoAudioProcessor : public juce::AudioProcessor,
 public:
     static constexpr const char* kVersionString = "1.3.3";
 
-    VelmoAudioProcessor();
+    // The online services' addresses default to the build's; tests point them elsewhere.
+    explicit VelmoAudioProcessor (const ServiceEndpoints& services = ServiceEndpoints::fromBuild());
     ~VelmoAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -79,6 +83,8 @@ public:
     int getStateGeneration() const noexcept { return stateGeneration.load(); }
     VelmoDSP& getDSP() noexcept { return dsp; }
     ParameterListener* getParameterListener() noexcept { return parameterListener.get(); }
+    AnalyticsManager* getAnalytics() noexcept { return analytics.get(); }
+    UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
 
 private:
     static BusesProperties makeBuses();
@@ -95,6 +101,13 @@ public:
     std::atomic<double> blockTimeMaxMs { 0.0 };
     std::atomic<double> loadAvgPercent { 0.0 };
     std::atomic<int> blockCount { 0 };
+
+private:
+    // Destroyed in reverse: the update checker stops before the usage-event sender.
+    std::unique_ptr<AnalyticsManager> analytics;
+    UpdateChecker updateChecker;
+
+public:
 
     std::atomic<bool> referenceMonitoring { false };
     std::atomic<ReferenceSource> referenceSource { ReferenceSource::Sidechain };

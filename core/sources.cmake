@@ -12,4 +12,8 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ServiceEndpoints.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsEvent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManager.cpp
 )

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace
@@ -139,6 +140,11 @@ TEST_F (AnalyticsManagerTest, EachEventIsOnePostWithTheExactRequest)
         EXPECT_EQ (r.queryValue ("measurement_id"), kMeasurementId);
         EXPECT_EQ (r.queryValue ("api_secret"), kApiSecret) << "the secret's '+' and '/' are escaped";
         EXPECT_EQ (r.header ("Content-Type"), "application/json");
+        EXPECT_EQ (std::count_if (r.headers.begin(), r.headers.end(),
+                                  [] (const auto& h) { return juce::String (h.first).equalsIgnoreCase ("Content-Type"); }),
+                   1);
+        ASSERT_FALSE (r.body.empty());
+        EXPECT_EQ (r.body.back(), '}') << "the JSON document alone, no terminating byte";
 
         const auto body = juce::JSON::parse (juce::String::fromUTF8 (r.body.data(), (int) r.body.size()));
         EXPECT_EQ (memberNames (body), (std::vector<std::string> { "client_id", "events" }));

@@ -45,7 +45,7 @@ bool AnalyticsManager::readConsent()
 {
     AnalyzerSettings::ScopedProperties props;
     auto* file = props.get();
-    return file != nullptr && file->getBoolValue (kConsentKey, false);
+    return file != nullptr && AnalyzerSettings::readBool (*file, kConsentKey).value_or (false);
 }
 
 int AnalyticsManager::getNumQueuedEvents() const
@@ -116,7 +116,7 @@ bool AnalyticsManager::sendEvent (const AnalyticsEvent& event)
         auto* file = props.get();
 
         // Consent may have been withdrawn since the event was queued: send nothing more.
-        if (file == nullptr || ! file->getBoolValue (kConsentKey, false))
+        if (file == nullptr || ! AnalyzerSettings::readBool (*file, kConsentKey).value_or (false))
         {
             consentWithdrawn = true;
             dropQueue();

@@ -179,12 +179,7 @@ juce::String UpdateChecker::getLatestVersion() const
 
 bool UpdateChecker::isUpdateAvailable() const
 {
-    juce::String stored;
-    {
-        AnalyzerSettings::ScopedProperties props;
-        if (auto* file = props.get())
-            stored = file->getValue (kLatestKnownVersionKey);
-    }
+    const auto stored = AnalyzerSettings::loadLatestKnownVersion();
     return stored.isNotEmpty() && compareVersions (stored, currentVersion) > 0;
 }
 

@@ -7,13 +7,13 @@ list(APPEND VELMO_SANITIZER_SOURCES
 
 list(APPEND VELMO_SOURCES
     ${VELMO_SANITIZER_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsEvent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListener.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServiceEndpoints.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsEvent.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp
 )

@@ -6,12 +6,12 @@ list(APPEND VELMO_SANITIZER_TEST_SOURCES
 
 list(APPEND VELMO_TEST_SOURCES
     ${VELMO_SANITIZER_TEST_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckerTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManagerTest.cpp
 )

@@ -42,10 +42,8 @@ VelmoAudioProcessor::VelmoAudioProcessor (const ServiceEndpoints& services)
     updateChecker.startCheck();
 }
 
-VelmoAudioProcessor::~VelmoAudioProcessor()
-{
-    parameterListener.reset();
-}
+// Members go in reverse declaration order: services stop before the listener and the DSP.
+VelmoAudioProcessor::~VelmoAudioProcessor() = default;
 
 const juce::String VelmoAudioProcessor::getName() const { return "Velmo"; }
 void VelmoAudioProcessor::releaseResources() {}

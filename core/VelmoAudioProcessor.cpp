@@ -1,5 +1,7 @@
 #include "core/VelmoAudioProcessor.h"
 
+#include "core/PluginState.h"
+
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
 juce::AudioProcessor::BusesProperties VelmoAudioProcessor::makeBuses()
@@ -112,12 +114,50 @@ void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     dsp.process (mainBuffer);
 }
 
-void VelmoAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void VelmoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Only on the message thread may the editor be asked for what its window shows.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        if (auto* editor = dynamic_cast<VelmoAudioProcessorEditor*> (getActiveEditor()))
+            editor->pushDisplayStateToProcessor();
+
+    PluginState::serialize (parameters.copyState(), getDisplayState(), destData);
 }
 
-void VelmoAudioProcessor::setStateInformation (const void*, int)
+void VelmoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const auto current = getDisplayState();
+    auto restored = current;
+    if (! PluginState::deserialize (parameters, restored, data, sizeInBytes))
+        return;
+
+    // Replace the display state only when the chunk carried one, so that a push made
+    // meanwhile is not reverted to the copy taken above.
+    if (restored != current)
+        replaceDisplayState (restored);
+
+    // A restored project never starts with the test signal on.
+    if (auto* testSignal = parameters.getParameter (ParameterIDs::testSignalEnable); testSignal != nullptr && testSignal->getValue() > 0.0f)
+        testSignal->setValueNotifyingHost (0.0f);
+
+    if (parameterListener != nullptr)
+        parameterListener->updateAllParameters();
+
+    ++stateGeneration;
+    sendChangeMessage();
+}
+
+const juce::ValueTree VelmoAudioProcessor::getDisplayState() const
+{
+    const juce::ScopedLock lock (displayStateLock);
+    return displayState.createCopy();
+}
+
+void VelmoAudioProcessor::replaceDisplayState (const juce::ValueTree& newState)
+{
+    auto copy = newState.createCopy();
+    const juce::ScopedLock lock (displayStateLock);
+    displayState = copy;
 }
 
 float VelmoAudioProcessor::getPeakPrimaryDb() const { return dsp.getPeakPrimaryDb(); }
@@ -153,26 +193,31 @@ void VelmoAudioProcessor::resetIntegratedLoudness() { dsp.getLoudnessMeter().req
 void VelmoAudioProcessor::setOutputMode (ChannelMode mode)
 {
     dsp.setOutputMode (mode);
+    const juce::ScopedLock lock (displayStateLock);
     displayState.setProperty ("channelMode", static_cast<int> (sanitiseChannelMode (static_cast<int> (mode))), nullptr);
 }
 
 void VelmoAudioProcessor::setPrimaryChannelVisible (bool visible)
 {
+    const juce::ScopedLock lock (displayStateLock);
     displayState.setProperty ("primaryVisible", visible, nullptr);
 }
 
 bool VelmoAudioProcessor::getPrimaryChannelVisible() const
 {
+    const juce::ScopedLock lock (displayStateLock);
     return displayState.getProperty ("primaryVisible", true);
 }
 
 void VelmoAudioProcessor::setSecondaryChannelVisible (bool visible)
 {
+    const juce::ScopedLock lock (displayStateLock);
     displayState.setProperty ("secondaryVisible", visible, nullptr);
 }
 
 bool VelmoAudioProcessor::getSecondaryChannelVisible() const
 {
+    const juce::ScopedLock lock (displayStateLock);
     return displayState.getProperty ("secondaryVisible", true);
 }
 

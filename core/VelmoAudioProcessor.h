@@ -79,7 +79,11 @@ public:
     bool getSecondaryChannelVisible() const override;
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
-    juce::ValueTree& getDisplayState() noexcept { return displayState; }
+    // The processor's copy of the display state. The message thread replaces it and a host
+    // thread may copy it for the state chunk at the same time, so it is only reached through
+    // these two, which take a lock (never on the audio thread). The copy is deep.
+    const juce::ValueTree getDisplayState() const;
+    void replaceDisplayState (const juce::ValueTree& newState);
     int getStateGeneration() const noexcept { return stateGeneration.load(); }
     VelmoDSP& getDSP() noexcept { return dsp; }
     ParameterListener* getParameterListener() noexcept { return parameterListener.get(); }
@@ -91,6 +95,7 @@ private:
 
     juce::AudioProcessorValueTreeState parameters;
     juce::ValueTree displayState { "Display" };
+    mutable juce::CriticalSection displayStateLock;
     std::atomic<int> stateGeneration { 0 };
     VelmoDSP dsp;
     std::unique_ptr<ParameterListener> parameterListener;

@@ -13,6 +13,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServiceEndpoints.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp

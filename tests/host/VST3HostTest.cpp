@@ -160,3 +160,29 @@ TEST_F (VST3HostTest, DefaultSettingsPassAudioThrough)
     instance->releaseResources();
 }
 }
+
+namespace
+{
+TEST_F (VST3HostTest, StateTravelsWithTheProjectWithoutTheTestSignal)
+{
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+    auto& params = source->getParameters();
+    params[0]->setValueNotifyingHost (0.25f); // gain
+    params[6]->setValueNotifyingHost (1.0f);  // testSignalEnable
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto copy = createInstance();
+    ASSERT_NE (copy, nullptr);
+    copy->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.25f, 1.0e-4f);
+    EXPECT_EQ (copy->getParameters()[6]->getValue(), 0.0f);
+
+    // A corrupt state is ignored.
+    juce::MemoryBlock junk (state.getSize(), true);
+    copy->setStateInformation (junk.getData(), static_cast<int> (junk.getSize()));
+    EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.25f, 1.0e-4f);
+}
+}

@@ -15,8 +15,18 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Writes what the window shows into the processor's display state. Skipped while no
+    // capture is wired or a restore happened that this editor has not applied yet, so the
+    // restored state is not overwritten. The processor's state save calls it on the message thread.
+    void pushDisplayStateToProcessor();
+
+    // Captures the current display state as a "Display" tree; assigned by the editor's owner
+    // of the display state. Unassigned, nothing is pushed.
+    std::function<juce::ValueTree()> captureDisplayState;
+
 private:
     VelmoAudioProcessor& audioProcessor;
+    int notedStateGeneration = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoAudioProcessorEditor)
 };

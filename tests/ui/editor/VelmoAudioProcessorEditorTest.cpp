@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
@@ -27,5 +29,47 @@ TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
 
     editor.reset();
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+TEST (VelmoAudioProcessorEditor, StateSaveOnTheMessageThreadTakesWhatTheWindowShows)
+{
+    VelmoAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditorIfNeeded());
+    auto* editor = dynamic_cast<VelmoAudioProcessorEditor*> (base.get());
+    ASSERT_NE (editor, nullptr);
+
+    int captures = 0;
+    editor->captureDisplayState = [&captures]
+    {
+        juce::ValueTree display ("Display");
+        display.setProperty ("viewMode", ++captures, nullptr);
+        return display;
+    };
+
+    auto save = [&processor]
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, static_cast<int> (chunk.getSize()) - 9);
+    };
+
+    EXPECT_TRUE (save().contains ("<Display viewMode=\"1\"/>"));
+
+    juce::String fromHostThread;
+    std::thread host ([&] { fromHostThread = save(); });
+    host.join();
+    EXPECT_EQ (captures, 1) << "never asks the editor off the message thread";
+    EXPECT_TRUE (fromHostThread.contains ("<Display viewMode=\"1\"/>"));
+
+    // After a restore the editor has not applied yet, the restored tree is not overwritten.
+    const juce::String restoredXml = "<PluginState version=\"1\"><Parameters/><Display viewMode=\"7\"/></PluginState>";
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt (static_cast<int> (restoredXml.getNumBytesAsUTF8()));
+    chunk << restoredXml;
+    chunk.writeByte (0);
+    processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getDataSize()));
+    EXPECT_TRUE (save().contains ("<Display viewMode=\"7\"/>"));
+    EXPECT_EQ (captures, 1);
 }
 }

@@ -73,15 +73,28 @@ TEST (VelmoAudioProcessor, SignalPathParametersReachTheDspBeforePrepare)
     VelmoAudioProcessor p;
     auto& dsp = p.getDSP();
     EXPECT_FALSE (dsp.isPrepared());
-    EXPECT_FLOAT_EQ (dsp.getGainDb(), 0.0f);
     EXPECT_FLOAT_EQ (dsp.getDryWet(), 1.0f);
     EXPECT_FALSE (dsp.isBypassed());
     EXPECT_TRUE (dsp.isPrimaryEnabled());
     EXPECT_TRUE (dsp.isSecondaryEnabled());
     EXPECT_FLOAT_EQ (dsp.getTransientLengthMs(), 1.0f);
 
-    velmo::test::setPlainValue (p.getParameters(), "dryWet", 25.0f);
-    EXPECT_FLOAT_EQ (dsp.getDryWet(), 0.25f);
+    velmo::test::setPlainValue (p.getParameters(), "dryWet", 50.0f);
+    velmo::test::setPlainValue (p.getParameters(), "gain", -20.0f);
+    EXPECT_FLOAT_EQ (dsp.getDryWet(), 0.5f);
+
+    // Both take effect at once with the first block: half dry plus half of the wet at -20 dB.
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 256);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_NEAR (buffer.getSample (ch, 0), 0.5f * 0.55f, 1.0e-6f);
+        EXPECT_NEAR (buffer.getSample (ch, 255), 0.5f * 0.55f, 1.0e-6f);
+    }
 }
 
 TEST (VelmoAudioProcessor, ChannelDisplayState)
@@ -120,7 +133,7 @@ TEST (VelmoAudioProcessor, DefaultBlockPassesThroughUnchanged)
     p.processBlock (buffer, midi);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+            ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i), 1.0e-6f) << "mid/side decode and re-encode";
 
     juce::AudioBuffer<float> empty (2, 0);
     p.processBlock (empty, midi);

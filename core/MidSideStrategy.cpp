@@ -15,17 +15,12 @@ void MidSideStrategy::process (juce::dsp::ProcessContextReplacing<float>& contex
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
 
+    // Both on: decoding and re-encoding would only add rounding, so the block stays
+    // bit-identical to the input.
     if (primary && secondary)
-    {
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const float mid = (left[i] + right[i]) * 0.5f;
-            const float side = (left[i] - right[i]) * 0.5f;
-            left[i] = mid + side;
-            right[i] = mid - side;
-        }
-    }
-    else if (primary)
+        return;
+
+    if (primary)
     {
         for (size_t i = 0; i < numSamples; ++i)
         {

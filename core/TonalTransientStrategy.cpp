@@ -38,7 +38,8 @@ void TonalTransientStrategy::process (juce::dsp::ProcessContextReplacing<float>&
         const float transientFraction = fast > 1.0e-9f ? juce::jlimit (0.0f, 1.0f, (fast - slow) / fast) : 0.0f;
         const float p = primaryGain.getNextValue();
         const float s = secondaryGain.getNextValue();
-        const float amount = transientFraction * p + (1.0f - transientFraction) * s;
+        // F p + (1 - F) s, written so that equal gains give exactly that gain.
+        const float amount = s + transientFraction * (p - s);
         left[i] *= amount;
         right[i] *= amount;
     }

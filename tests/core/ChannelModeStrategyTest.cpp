@@ -89,7 +89,8 @@ TEST (ChannelModeStrategy, EnableTables)
     }
 }
 
-TEST (ChannelModeStrategy, BothEnablesOnPassTheSignal)
+// Bit-exact: with the default settings the plug-in must null against its input.
+TEST (ChannelModeStrategy, BothEnablesOnPassTheSignalUnchanged)
 {
     const std::pair<const char*, Factory> strategies[] = {
         { "M/S", make<MidSideStrategy>() }, { "L/R", make<LRStereoStrategy>() },
@@ -105,9 +106,7 @@ TEST (ChannelModeStrategy, BothEnablesOnPassTheSignal)
         juce::AudioBuffer<float> buffer;
         buffer.makeCopyOf (original);
         harness.run (*strategy, buffer);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < original.getNumSamples(); ++i)
-                ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i), 1.0e-6f) << what << " ch " << ch << " i " << i;
+        EXPECT_TRUE (velmo::test::bitExact (buffer, original)) << what;
     }
 }
 

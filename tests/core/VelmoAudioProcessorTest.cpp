@@ -133,7 +133,7 @@ TEST (VelmoAudioProcessor, DefaultBlockPassesThroughUnchanged)
     p.processBlock (buffer, midi);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 256; ++i)
-            ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i), 1.0e-6f) << "mid/side decode and re-encode";
+            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
 
     juce::AudioBuffer<float> empty (2, 0);
     p.processBlock (empty, midi);

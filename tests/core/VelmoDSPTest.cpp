@@ -47,9 +47,7 @@ TEST (VelmoDSP, DefaultPathPassesTheSignal)
         velmo::test::fillNoise (original, 9);
         buffer.makeCopyOf (original);
         dsp.process (buffer);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < kBlock; ++i)
-                ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i), 1.0e-6f) << (int) mode;
+        EXPECT_TRUE (velmo::test::bitExact (buffer, original)) << (int) mode;
     }
 }
 

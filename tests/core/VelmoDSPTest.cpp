@@ -309,7 +309,8 @@ TEST (VelmoDSP, ModeChangesUnderARunningAudioThread)
     std::atomic<int> blocks { 0 };
 
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
+        // Short blocks, so that blocks often fall between the steps of a mode change.
+        juce::AudioBuffer<float> buffer (2, 8);
         while (running.load())
         {
             velmo::test::fillNoise (buffer, blocks.load());
@@ -330,7 +331,7 @@ TEST (VelmoDSP, ModeChangesUnderARunningAudioThread)
     });
 
     juce::Random random (5);
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 20000; ++i)
     {
         // Bursts of up to three changes between blocks.
         for (int burst = random.nextInt (3); burst >= 0; --burst)

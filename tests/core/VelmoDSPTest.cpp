@@ -75,6 +75,7 @@ TEST (VelmoDSP, BypassIsBitExactAndFreezesTheMeters)
     dsp.getBandFilter().setSettings (true, 800.0f, 2.0f, false);
     runConstant (dsp, 20, 0.4f, 0.1f);
     const float primary = dsp.getPeakPrimaryDb(), secondary = dsp.getPeakSecondaryDb(), dc = dsp.getDcOffsetDb();
+    const float momentary = dsp.getLoudnessMeter().getMomentaryLufs();
     EXPECT_GT (primary, -100.0f);
     EXPECT_GT (dc, -100.0f);
 
@@ -90,6 +91,7 @@ TEST (VelmoDSP, BypassIsBitExactAndFreezesTheMeters)
     EXPECT_EQ (dsp.getPeakPrimaryDb(), primary);
     EXPECT_EQ (dsp.getPeakSecondaryDb(), secondary);
     EXPECT_EQ (dsp.getDcOffsetDb(), dc);
+    EXPECT_EQ (dsp.getLoudnessMeter().getMomentaryLufs(), momentary);
 
     dsp.setBypassed (false);
     buffer.makeCopyOf (original);
@@ -244,6 +246,43 @@ TEST (VelmoDSP, DcMeter)
         monoDsp.process (mono);
     }
     EXPECT_NEAR (monoDsp.getDcOffsetDb(), expectedDcDb (0.2, oneSecond), 0.01);
+}
+
+// The loudness is that of the output: after the gain and the enables.
+TEST (VelmoDSP, LoudnessIsMeasuredOnTheProcessedOutput)
+{
+    struct Case { const char* what; float gainDb; bool primary; float expectedShift; };
+    const Case cases[] = {
+        { "unity", 0.0f, true, 0.0f },
+        { "-20 dB gain", -20.0f, true, -20.0f },
+        { "left channel off", 0.0f, false, -3.0103f }, // one of two equal channels
+    };
+    float unity = 0.0f;
+    for (const auto& c : cases)
+    {
+        VelmoDSP dsp;
+        setUpDsp (dsp, ChannelMode::LeftRight);
+        dsp.setGain (c.gainDb);
+        dsp.setPrimaryEnabled (c.primary);
+        dsp.prepare ({ kRate, kBlock, 2 });
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        for (int b = 0; b < 200; ++b)
+        {
+            velmo::test::fillSine (buffer, 1000.0, kRate, (juce::int64) b * kBlock, 0.25f);
+            dsp.process (buffer);
+        }
+        const float momentary = dsp.getLoudnessMeter().getMomentaryLufs();
+        if (c.expectedShift == 0.0f)
+            unity = momentary;
+        EXPECT_GT (momentary, -100.0f) << c.what;
+        EXPECT_NEAR (momentary - unity, c.expectedShift, 0.05f) << c.what;
+    }
+
+    VelmoDSP silent;
+    setUpDsp (silent, ChannelMode::MonoSum);
+    silent.setPrimaryEnabled (false);
+    runConstant (silent, 200, 0.5f, 0.5f);
+    EXPECT_EQ (silent.getLoudnessMeter().getMomentaryLufs(), -100.0f) << "mono sum with the output off";
 }
 
 TEST (VelmoDSP, OnlyTheLastOfTwoModeChangesRuns)

@@ -2,6 +2,11 @@
 # the sanitizers.
 list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BandpassFilter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LRStereoStrategy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidSideStrategy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MonoSumStrategy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TonalTransientStrategy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 

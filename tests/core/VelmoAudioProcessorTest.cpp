@@ -73,15 +73,28 @@ TEST (VelmoAudioProcessor, SignalPathParametersReachTheDspBeforePrepare)
     VelmoAudioProcessor p;
     auto& dsp = p.getDSP();
     EXPECT_FALSE (dsp.isPrepared());
-    EXPECT_FLOAT_EQ (dsp.getGainDb(), 0.0f);
     EXPECT_FLOAT_EQ (dsp.getDryWet(), 1.0f);
     EXPECT_FALSE (dsp.isBypassed());
     EXPECT_TRUE (dsp.isPrimaryEnabled());
     EXPECT_TRUE (dsp.isSecondaryEnabled());
     EXPECT_FLOAT_EQ (dsp.getTransientLengthMs(), 1.0f);
 
-    velmo::test::setPlainValue (p.getParameters(), "dryWet", 25.0f);
-    EXPECT_FLOAT_EQ (dsp.getDryWet(), 0.25f);
+    velmo::test::setPlainValue (p.getParameters(), "dryWet", 50.0f);
+    velmo::test::setPlainValue (p.getParameters(), "gain", -20.0f);
+    EXPECT_FLOAT_EQ (dsp.getDryWet(), 0.5f);
+
+    // Both take effect at once with the first block: half dry plus half of the wet at -20 dB.
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 256);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_NEAR (buffer.getSample (ch, 0), 0.5f * 0.55f, 1.0e-6f);
+        EXPECT_NEAR (buffer.getSample (ch, 255), 0.5f * 0.55f, 1.0e-6f);
+    }
 }
 
 TEST (VelmoAudioProcessor, ChannelDisplayState)

@@ -1,6 +1,8 @@
 # Tests of the real-time parts; they also run under the sanitizers.
 list(APPEND VELMO_SANITIZER_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BandpassFilterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChannelModeStrategyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 

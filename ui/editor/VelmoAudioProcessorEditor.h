@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/VelmoLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class VelmoAudioProcessor;
@@ -16,6 +18,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // First member: the shared look-and-feel outlives every child.
+    juce::SharedResourcePointer<VelmoLnfHolder> lnfHolder;
     VelmoAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoAudioProcessorEditor)

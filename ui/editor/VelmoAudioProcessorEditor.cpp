@@ -1,19 +1,24 @@
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
 #include "core/VelmoAudioProcessor.h"
+#include "ui/look/ColorPalette.h"
 
 VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner), audioProcessor (owner),
       notedStateGeneration (owner.getStateGeneration())
 {
+    setLookAndFeel (&lnfHolder->lookAndFeel);
     setSize (kDefaultWidth, kDefaultHeight);
 }
 
-VelmoAudioProcessorEditor::~VelmoAudioProcessorEditor() = default;
+VelmoAudioProcessorEditor::~VelmoAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+}
 
 void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1a1c24));
+    g.fillAll (ColorPalette::background);
 }
 
 void VelmoAudioProcessorEditor::pushDisplayStateToProcessor()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/VelmoLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class VelmoAudioProcessor;
@@ -25,6 +27,8 @@ public:
     std::function<juce::ValueTree()> captureDisplayState;
 
 private:
+    // First member: the shared look-and-feel outlives every child.
+    juce::SharedResourcePointer<VelmoLnfHolder> lnfHolder;
     VelmoAudioProcessor& audioProcessor;
     int notedStateGeneration = 0;
 

@@ -45,6 +45,7 @@ public:
     BandpassFilter& getBandFilter() noexcept { return bandFilter; }
 
     // The values last handed to the setters.
+    float getGainLinear() const noexcept { return requestedGainLinear.load (std::memory_order_relaxed); }
     float getDryWet() const noexcept { return requestedDryWet.load (std::memory_order_relaxed); }
     bool isBypassed() const noexcept { return bypassed.load (std::memory_order_relaxed); }
     bool isPrimaryEnabled() const noexcept { return primaryEnabled.load (std::memory_order_relaxed); }

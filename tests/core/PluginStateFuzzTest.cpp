@@ -117,7 +117,7 @@ TEST (PluginStateFuzz, MutatedChunksNeverCrashAndRejectedOnesChangeNothing)
             const auto value = parameter->getValue();
             ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << "iteration " << i;
         }
-        ASSERT_TRUE (std::isfinite (p.getDSP().getGainDb()));
+        ASSERT_TRUE (std::isfinite (p.getDSP().getGainLinear()));
         ASSERT_TRUE (std::isfinite (p.getDSP().getDryWet()));
     }
     // Both branches must have been exercised for the run to mean anything.

@@ -112,7 +112,7 @@ TEST (PluginState, RoundTripIntoAFreshInstance)
     }
 
     auto& dsp = restored.getDSP();
-    EXPECT_FLOAT_EQ (dsp.getGainDb(), 6.5f);
+    EXPECT_NEAR (dsp.getGainLinear(), juce::Decibels::decibelsToGain (6.5f), 1.0e-5f);
     EXPECT_FLOAT_EQ (dsp.getDryWet(), 0.3f);
     EXPECT_TRUE (dsp.isBypassed());
     EXPECT_FALSE (dsp.isSecondaryEnabled());
@@ -230,7 +230,7 @@ TEST_F (RejectionFixture, MalformedChunksChangeNothing)
     p.setStateInformation (good.getData(), -1);
     EXPECT_TRUE (ProcessorStateSnapshot (p) == before);
     EXPECT_EQ (plain (p, "testSignalEnable"), 1.0f);
-    EXPECT_FLOAT_EQ (p.getDSP().getGainDb(), 3.0f);
+    EXPECT_NEAR (p.getDSP().getGainLinear(), juce::Decibels::decibelsToGain (3.0f), 1.0e-5f);
     EXPECT_EQ (changes.deliver(), 0);
 }
 
@@ -264,7 +264,7 @@ TEST_F (RejectionFixture, ParametersWithoutDisplayKeepTheDisplayState)
     EXPECT_FLOAT_EQ (plain (p, "gain"), -3.0f);
     EXPECT_FLOAT_EQ (plain (p, "dryWet"), 50.0f) << "a parameter the chunk lacks keeps its value";
     EXPECT_EQ (plain (p, "testSignalEnable"), 0.0f);
-    EXPECT_FLOAT_EQ (p.getDSP().getGainDb(), -3.0f);
+    EXPECT_NEAR (p.getDSP().getGainLinear(), juce::Decibels::decibelsToGain (-3.0f), 1.0e-5f);
     EXPECT_EQ (p.getDisplayState().toXmlString(), displayBefore);
     EXPECT_EQ (p.getStateGeneration(), 1);
     EXPECT_EQ (changes.deliver(), 1);
@@ -300,7 +300,7 @@ TEST (PluginState, ValuesThatAreNotFiniteNumbersGiveTheDefault)
                                       + juce::String (c.text) + "\"/></Parameters></PluginState>");
         p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
         EXPECT_FLOAT_EQ (plain (p, "gain"), c.gain) << c.text;
-        EXPECT_TRUE (std::isfinite (p.getDSP().getGainDb())) << c.text;
+        EXPECT_TRUE (std::isfinite (p.getDSP().getGainLinear())) << c.text;
     }
 }
 

@@ -4,6 +4,18 @@
 
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+std::int64_t nowMicros() noexcept
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds> (steady_clock::now().time_since_epoch()).count();
+}
+}
+
 juce::AudioProcessor::BusesProperties VelmoAudioProcessor::makeBuses()
 {
     return BusesProperties()
@@ -89,29 +101,176 @@ bool VelmoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 void VelmoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto channels = static_cast<juce::uint32> (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
-    dsp.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock)), channels });
+    const int numInputChannels = getTotalNumInputChannels();
+    const int maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    dsp.prepare ({ sampleRate, static_cast<juce::uint32> (maxBlock), static_cast<juce::uint32> (numInputChannels) });
+
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    juce::ignoreUnused (rate); // test-signal restart and reference player preparation go here
+
+    referenceBuffer.setSize (2, maxBlock);
+    referenceBuffer.clear();
+    inputCopyBuffer.setSize (juce::jmax (2, numInputChannels), maxBlock);
+    inputCopyBuffer.clear();
+
+    monitorRamp.reset (static_cast<int> (std::floor (sampleRate * 0.01)));
+    monitorRamp.setCurrentAndTargetValue (0.0f);
+    wasPlaying = false;
+
+    sinkRegistry.forEachAudioSink ([sampleRate] (const SinkRegistry::AudioSinkEntry& entry)
+                                   { entry.sink->setSampleRate (sampleRate); });
 }
 
 void VelmoAudioProcessor::reset()
 {
-    dsp.reset();
+    if (dsp.isPrepared())
+        dsp.reset();
+    // test-signal restart goes here
+}
+
+bool VelmoAudioProcessor::referenceClipLoaded() const noexcept
+{
+    return false; // no reference player yet
+}
+
+bool VelmoAudioProcessor::renderReference (int numSamples) noexcept
+{
+    // The reference player renders numSamples into channels 0 and 1 of referenceBuffer.
+    juce::ignoreUnused (numSamples);
+    return false;
+}
+
+void VelmoAudioProcessor::requestLoudnessReset() noexcept
+{
+    loudnessResetRequests.fetch_add (1);
 }
 
 void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.getNumSamples() == 0)
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples == 0)
         return;
 
-    juce::ScopedNoDenormals noDenormals;
+    const auto startMicros = nowMicros();
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+        buffer.clear (channel, 0, numSamples);
 
-    sidechainActive.store (getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0);
+    // Bus views refer to the block's channels without copying (inline pointers, no allocation).
+    auto mainView = getBusBuffer (buffer, true, 0);
+    auto sidechainView = getBusCount (true) > 1 ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+    const bool sidechainPresent = sidechainView.getNumChannels() > 0;
+    sidechainActive.store (sidechainPresent);
 
-    auto mainBuffer = getBusBuffer (buffer, false, 0);
-    dsp.process (mainBuffer);
+    // Reference: the rendered file when it may and can be used, else the sidechain.
+    bool hasReference = sidechainPresent;
+    juce::AudioBuffer<float>* reference = &sidechainView;
+    juce::AudioBuffer<float> referenceView;
+    const bool fileSelected = ! sidechainPresent || referenceSource.load() == ReferenceSource::File;
+    if (! isNonRealtime() && referenceClipLoaded() && fileSelected
+        && numSamples <= referenceBuffer.getNumSamples() && referenceBuffer.getNumChannels() >= 2
+        && renderReference (numSamples))
+    {
+        referenceView.setDataToReferTo (referenceBuffer.getArrayOfWritePointers(), 2, numSamples);
+        reference = &referenceView;
+        hasReference = true;
+    }
+    referenceActive.store (hasReference);
+
+    // Monitoring blend: the reference replaces the input over a 10 ms ramp.
+    bool copyValid = false;
+    monitorRamp.setTargetValue (referenceMonitoring.load() && hasReference ? 1.0f : 0.0f);
+    const int numMainChannels = mainView.getNumChannels();
+    if (monitorRamp.isSmoothing() || monitorRamp.getCurrentValue() > 0.0f)
+    {
+        if (inputCopyBuffer.getNumSamples() >= numSamples && inputCopyBuffer.getNumChannels() >= numMainChannels)
+        {
+            for (int c = 0; c < numMainChannels; ++c)
+                inputCopyBuffer.copyFrom (c, 0, mainView, c, 0, numSamples);
+            copyValid = true;
+        }
+
+        const int refChannels = reference->getNumSamples() >= numSamples ? reference->getNumChannels() : 0;
+        const int blended = juce::jmin (refChannels, numMainChannels);
+        auto* const* x = mainView.getArrayOfWritePointers();
+        const auto* const* ref = reference->getArrayOfReadPointers();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = monitorRamp.getNextValue();
+            for (int c = 0; c < blended; ++c)
+                x[c][i] = ref[c][i] * v + x[c][i] * (1.0f - v);
+            for (int c = blended; c < numMainChannels; ++c)
+                x[c][i] = x[c][i] * (1.0f - v);
+        }
+    }
+
+    // Test signal: the generator overwrites mainView while this is on.
+    const bool testSignalOn = false;
+    if (testSignalOn)
+        copyValid = false;
+
+    // Transport.
+    double ppqAtBlockEnd = 0.0, loopStartPpq = 0.0, loopLengthPpq = 0.0;
+    bool playing = false;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto bpm = position->getBpm())
+            {
+                hostBpm.store (*bpm);
+                const auto ppq = position->getPpqPosition();
+                const double rate = getSampleRate();
+                if (ppq && rate > 0.0)
+                    ppqAtBlockEnd = *ppq + numSamples * *bpm / (60.0 * rate);
+            }
+            const auto loop = position->getLoopPoints();
+            if (position->getIsLooping() && loop)
+            {
+                loopStartPpq = loop->ppqStart;
+                loopLengthPpq = loop->ppqEnd - loop->ppqStart;
+            }
+            playing = position->getIsPlaying();
+        }
+    }
+    if (playing && ! wasPlaying && resetLoudnessOnPlay.load())
+        requestLoudnessReset();
+    wasPlaying = playing;
+
+    // Feeds; a busy registry costs each section this block only.
+    {
+        juce::AudioBuffer<float> copyView;
+        if (copyValid)
+            copyView.setDataToReferTo (inputCopyBuffer.getArrayOfWritePointers(), numMainChannels, numSamples);
+
+        sinkRegistry.tryForEachAudioSink ([&] (const SinkRegistry::AudioSinkEntry& entry)
+        {
+            const bool heard = entry.feed == SinkRegistry::Feed::Heard;
+            entry.sink->pushStereoData (copyValid && ! heard ? copyView : mainView);
+        });
+        sinkRegistry.tryForEachAudioSink ([&] (const SinkRegistry::AudioSinkEntry& entry)
+        {
+            entry.sink->setTransportPosition (ppqAtBlockEnd, playing, loopLengthPpq, loopStartPpq);
+        });
+        if (hasReference)
+            sinkRegistry.tryForEachGhostSink ([&] (IGhostDataSink& sink) { sink.pushGhostData (*reference); });
+    }
+
+    if (dsp.isPrepared() && ! dsp.isBypassed())
+        dsp.process (buffer);
+
+    updateTimingFigures (startMicros, numSamples);
+}
+
+void VelmoAudioProcessor::updateTimingFigures (std::int64_t startMicros, int numSamples) noexcept
+{
+    const double ms = static_cast<double> (nowMicros() - startMicros) / 1000.0;
+    blockTimeMaxMs.store (juce::jmax (blockTimeMaxMs.load(), ms));
+    blockTimeAvgMs.store (blockTimeAvgMs.load() * 0.99 + ms * 0.01);
+    const double load = ms / (numSamples * 1000.0 / getSampleRate()) * 100.0;
+    loadAvgPercent.store (loadAvgPercent.load() * 0.99 + load * 0.01);
+    blockCount.fetch_add (1);
 }
 
 void VelmoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -8,12 +8,14 @@
 #include "core/ParameterListener.h"
 #include "core/ServiceEndpoints.h"
 #include "core/SharedTypes.h"
+#include "core/SinkRegistry.h"
 #include "core/UpdateChecker.h"
 #include "core/VelmoDSP.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class VelmoAudioProcessor : public juce::AudioProcessor,
@@ -89,6 +91,7 @@ public:
     ParameterListener* getParameterListener() noexcept { return parameterListener.get(); }
     AnalyticsManager* getAnalytics() noexcept { return analytics.get(); }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+    SinkRegistry& getSinkRegistry() noexcept { return sinkRegistry; }
 
 private:
     static BusesProperties makeBuses();
@@ -99,6 +102,7 @@ private:
     std::atomic<int> stateGeneration { 0 };
     VelmoDSP dsp;
     std::unique_ptr<ParameterListener> parameterListener;
+    SinkRegistry sinkRegistry { 8, 4 };
 
 public:
     // Single words shared with the editor and the audio thread; no lock guards them.
@@ -121,7 +125,20 @@ public:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<bool> resetLoudnessOnPlay { false };
 
+    // Stand-in until the loudness meter takes the reset requests itself.
+    int getLoudnessResetRequestCount() const noexcept { return loudnessResetRequests.load(); }
+
 private:
+    bool referenceClipLoaded() const noexcept;
+    bool renderReference (int numSamples) noexcept;
+    void requestLoudnessReset() noexcept;
+    void updateTimingFigures (std::int64_t startMicros, int numSamples) noexcept;
+
+    juce::AudioBuffer<float> referenceBuffer;
+    juce::AudioBuffer<float> inputCopyBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> monitorRamp { 0.0f };
+    bool wasPlaying = false;
+    std::atomic<int> loudnessResetRequests { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoAudioProcessor)
 };

@@ -7,6 +7,8 @@ list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MidSideStrategy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MonoSumStrategy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TonalTransientStrategy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AudioRingBuffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SinkRegistry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 

@@ -3,6 +3,8 @@ list(APPEND VELMO_SANITIZER_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BandpassFilterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChannelModeStrategyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AudioRingBufferTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SinkRegistryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 
@@ -10,6 +12,8 @@ list(APPEND VELMO_TEST_SOURCES
     ${VELMO_SANITIZER_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackAllocationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginStateFuzzTest.cpp

@@ -1,0 +1,83 @@
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/CallbackHarness.h"
+#include "tests/support/ParameterTestProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using velmo::test::CallbackHarness;
+using velmo::test::FakePlayHead;
+using velmo::test::ScopedAllocationCounter;
+
+TEST (AudioCallbackAllocation, CounterSeesHeapAllocationsOnThisThreadOnly)
+{
+    ScopedAllocationCounter counter;
+    auto vector = std::make_unique<std::vector<int>> (100);
+    juce::AudioBuffer<float> buffer (2, 64); // JUCE's buffers allocate with malloc
+    EXPECT_GE (counter.getCount(), 3u);
+
+    const auto before = counter.getCount();
+    std::thread other ([] { std::vector<int> elsewhere (1000); });
+    other.join();
+    EXPECT_LE (counter.getCount() - before, 1u); // at most the thread's own start-up
+}
+
+// Runs blocks in every configuration the callback has and requires that none allocates.
+TEST (AudioCallbackAllocation, ProcessBlockNeverAllocates)
+{
+    struct Step { const char* what; bool monitoring; bool testSignal; bool offline; int blockSize; };
+    const Step steps[] = {
+        { "plain", false, false, false, 512 },
+        { "monitoring ramping in", true, false, false, 128 },
+        { "monitoring at full", true, false, false, 512 },
+        { "monitoring ramping out", false, false, false, 256 },
+        { "test signal", false, true, false, 512 },
+        { "test signal while monitoring", true, true, false, 512 },
+        { "offline", true, false, true, 512 },
+        { "block longer than prepared", true, false, false, 1024 },
+        { "short block", false, false, false, 1 },
+    };
+
+    for (bool withSidechain : { false, true })
+    {
+        CallbackHarness h (withSidechain);
+        h.processor.resetLoudnessOnPlay.store (true);
+        bool playing = false;
+        for (const auto& s : steps)
+        {
+            SCOPED_TRACE (s.what);
+            h.processor.referenceMonitoring.store (s.monitoring);
+            h.processor.setNonRealtime (s.offline);
+            velmo::test::setPlainValue (h.processor.getParameters(), "testSignalEnable", s.testSignal ? 1.0f : 0.0f);
+            playing = ! playing;
+            h.playHead.setPosition (FakePlayHead::makePosition (playing, 120.0, 8.0, juce::AudioPlayHead::LoopPoints { 0.0, 16.0 }, true));
+
+            size_t allocations = 0;
+            {
+                ScopedAllocationCounter counter;
+                for (int i = 0; i < 4; ++i)
+                    h.run (s.blockSize);
+                allocations = counter.getCount();
+            }
+            EXPECT_EQ (allocations, 0u) << (withSidechain ? "with sidechain" : "without sidechain");
+            EXPECT_GT (h.analysed.blocks.calls, 0);
+        }
+    }
+}
+
+TEST (AudioCallbackAllocation, RegisteringTheEditorsViewsDoesNotGrowTheLists)
+{
+    VelmoAudioProcessor processor;
+    velmo::test::TestAudioSink audio[8];
+    velmo::test::TestGhostSink ghosts[4];
+    auto& registry = processor.getSinkRegistry();
+
+    ScopedAllocationCounter counter;
+    for (auto& sink : audio)
+        registry.registerAudioDataSink (&sink, SinkRegistry::Feed::Analysed);
+    for (auto& sink : ghosts)
+        registry.registerGhostDataSink (&sink);
+    EXPECT_EQ (counter.getCount(), 0u);
+}
+}

@@ -1,0 +1,292 @@
+#include "tests/support/CallbackHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using velmo::test::BlockRecorder;
+using velmo::test::CallbackHarness;
+using velmo::test::FakePlayHead;
+using velmo::test::TestAudioSink;
+using H = CallbackHarness;
+
+// Every sample of both channels of what the recorder holds equals (l, r).
+::testing::AssertionResult holdsConstant (const BlockRecorder& rec, float l, float r)
+{
+    if (rec.recorded == 0)
+        return ::testing::AssertionFailure() << "nothing received";
+    for (int i = 0; i < rec.recorded; ++i)
+        if (rec.sample (0, i) != l || rec.sample (1, i) != r)
+            return ::testing::AssertionFailure() << "sample " << i << " is (" << rec.sample (0, i) << ", "
+                                                 << rec.sample (1, i) << "), expected (" << l << ", " << r << ")";
+    return ::testing::AssertionSuccess();
+}
+
+float rampAt (int sampleIndex) { return std::min (1.0f, static_cast<float> (sampleIndex + 1) / 480.0f); }
+
+TEST (AudioCallback, WhatEachFeedReceives)
+{
+    enum class Source { input, sidechain, none };
+    struct Case
+    {
+        const char* what;
+        bool sidechain, monitoring, offline;
+        ReferenceSource selected;
+        Source analysed, heard, ghost, output;
+    };
+    const Case cases[] = {
+        { "no sidechain, monitoring off", false, false, false, ReferenceSource::Sidechain, Source::input, Source::input, Source::none, Source::input },
+        { "no sidechain, monitoring on: nothing to listen to", false, true, false, ReferenceSource::Sidechain, Source::input, Source::input, Source::none, Source::input },
+        { "sidechain, monitoring off", true, false, false, ReferenceSource::Sidechain, Source::input, Source::input, Source::sidechain, Source::input },
+        { "sidechain, monitoring on", true, true, false, ReferenceSource::Sidechain, Source::input, Source::sidechain, Source::sidechain, Source::sidechain },
+        { "sidechain, file selected but no clip", true, true, false, ReferenceSource::File, Source::input, Source::sidechain, Source::sidechain, Source::sidechain },
+        { "offline, sidechain, file selected", true, true, true, ReferenceSource::File, Source::input, Source::sidechain, Source::sidechain, Source::sidechain },
+        { "offline, no sidechain", false, true, true, ReferenceSource::File, Source::input, Source::input, Source::none, Source::input },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        H h (c.sidechain);
+        h.processor.setNonRealtime (c.offline);
+        h.processor.referenceSource.store (c.selected);
+        h.processor.referenceMonitoring.store (c.monitoring);
+
+        h.run (512); // the 10 ms ramp completes inside this block
+        h.clearSinks();
+        const auto& out = h.run (512);
+
+        const auto check = [] (const BlockRecorder& rec, Source s)
+        {
+            if (s == Source::none)
+                return rec.calls == 0 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << rec.calls << " calls";
+            return s == Source::input ? holdsConstant (rec, H::inputL, H::inputR) : holdsConstant (rec, H::sidechainL, H::sidechainR);
+        };
+        EXPECT_TRUE (check (h.analysed.blocks, c.analysed)) << "feed 0";
+        EXPECT_TRUE (check (h.heard.blocks, c.heard)) << "feed 1";
+        EXPECT_TRUE (check (h.ghost.blocks, c.ghost)) << "ghost";
+        EXPECT_EQ (h.analysed.blocks.lastChannels, 2);
+        EXPECT_EQ (h.analysed.blocks.lastSamples, 512);
+
+        const float outL = c.output == Source::input ? H::inputL : H::sidechainL;
+        EXPECT_EQ (out.getSample (0, 0), outL);
+        EXPECT_EQ (out.getSample (0, 511), outL);
+        EXPECT_EQ (h.processor.sidechainActive.load(), c.sidechain);
+        EXPECT_EQ (h.processor.referenceActive.load(), c.ghost != Source::none);
+    }
+}
+
+TEST (AudioCallback, MonitoringRampsOverTenMillisecondsAndTheSplitEndsWithIt)
+{
+    H h (true);
+    h.processor.referenceMonitoring.store (true);
+
+    // 768 samples in blocks of 256: the ramp spans two blocks and reaches 1 at sample 480.
+    for (int b = 0; b < 3; ++b)
+        h.run (256);
+    ASSERT_EQ (h.heard.blocks.recorded, 768);
+    for (int i : { 0, 100, 239, 255, 256, 400, 479, 480, 767 })
+    {
+        const float v = rampAt (i);
+        EXPECT_NEAR (h.heard.blocks.sample (0, i), H::sidechainL * v + H::inputL * (1.0f - v), 1e-5f) << i;
+        EXPECT_NEAR (h.heard.blocks.sample (1, i), H::sidechainR * v + H::inputR * (1.0f - v), 1e-5f) << i;
+    }
+    EXPECT_TRUE (holdsConstant (h.analysed.blocks, H::inputL, H::inputR));
+
+    // Off again: the input fades back over 480 samples while feed 0 still sees the input copy.
+    h.clearSinks();
+    h.processor.referenceMonitoring.store (false);
+    const auto& out = h.run (512);
+    EXPECT_NEAR (h.heard.blocks.sample (0, 239), (H::sidechainL + H::inputL) * 0.5f, 1e-5f);
+    EXPECT_EQ (out.getSample (0, 511), H::inputL);
+    EXPECT_TRUE (holdsConstant (h.analysed.blocks, H::inputL, H::inputR));
+
+    // The first block that starts with the ramp at rest: every feed gets the same block.
+    h.clearSinks();
+    h.run (512);
+    EXPECT_TRUE (holdsConstant (h.heard.blocks, H::inputL, H::inputR));
+    EXPECT_TRUE (holdsConstant (h.analysed.blocks, H::inputL, H::inputR));
+}
+
+TEST (AudioCallback, BlockLongerThanPreparedBlendsButSkipsTheSplit)
+{
+    H h (true, 256);
+    h.processor.referenceMonitoring.store (true);
+    h.run (512);
+    ASSERT_EQ (h.analysed.blocks.recorded, 512);
+    for (int i : { 0, 240, 511 })
+    {
+        EXPECT_EQ (h.analysed.blocks.sample (0, i), h.heard.blocks.sample (0, i)) << i;
+        EXPECT_NEAR (h.heard.blocks.sample (0, i), H::sidechainL * rampAt (i) + H::inputL * (1.0f - rampAt (i)), 1e-5f) << i;
+    }
+}
+
+TEST (AudioCallback, TransportValuesHandedToTheSinks)
+{
+    using Loop = juce::AudioPlayHead::LoopPoints;
+    struct Case
+    {
+        const char* what;
+        bool hasPlayHead;
+        std::optional<juce::AudioPlayHead::PositionInfo> position;
+        TestAudioSink::Transport expected;
+        double expectedBpm;
+    };
+    const auto pos = [] (bool playing, std::optional<double> bpm, std::optional<double> ppq,
+                         std::optional<Loop> loop = std::nullopt, bool looping = false)
+    { return FakePlayHead::makePosition (playing, bpm, ppq, loop, looping); };
+    const Case cases[] = {
+        { "no play head", false, std::nullopt, { 0.0, false, 0.0, 0.0 }, 99.0 },
+        { "play head without a position", true, std::nullopt, { 0.0, false, 0.0, 0.0 }, 99.0 },
+        { "tempo and position: beat at the block's end", true, pos (true, 120.0, 4.0), { 4.0 + 512.0 * 120.0 / (60.0 * 48000.0), true, 0.0, 0.0 }, 120.0 },
+        { "tempo without position", true, pos (true, 140.0, std::nullopt), { 0.0, true, 0.0, 0.0 }, 140.0 },
+        { "position without tempo", true, pos (false, std::nullopt, 4.0), { 0.0, false, 0.0, 0.0 }, 99.0 },
+        { "looping 4 to 16: length before start", true, pos (true, 120.0, 0.0, Loop { 4.0, 16.0 }, true), { 512.0 * 120.0 / (60.0 * 48000.0), true, 12.0, 4.0 }, 120.0 },
+        { "loop points with looping off", true, pos (true, 120.0, 0.0, Loop { 4.0, 16.0 }, false), { 512.0 * 120.0 / (60.0 * 48000.0), true, 0.0, 0.0 }, 120.0 },
+        { "looping without loop points", true, pos (true, 120.0, 0.0, std::nullopt, true), { 512.0 * 120.0 / (60.0 * 48000.0), true, 0.0, 0.0 }, 120.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        H h (false);
+        h.processor.hostBpm.store (99.0);
+        if (! c.hasPlayHead)
+            h.processor.setPlayHead (nullptr);
+        if (c.position)
+            h.playHead.setPosition (*c.position);
+        h.run (512);
+
+        for (const auto* sink : { &h.analysed, &h.heard })
+        {
+            EXPECT_EQ (sink->transportCalls, 1);
+            EXPECT_NEAR (sink->transport.ppq, c.expected.ppq, 1e-12);
+            EXPECT_EQ (sink->transport.playing, c.expected.playing);
+            EXPECT_EQ (sink->transport.loopLength, c.expected.loopLength);
+            EXPECT_EQ (sink->transport.loopStart, c.expected.loopStart);
+        }
+        EXPECT_EQ (h.processor.hostBpm.load(), c.expectedBpm);
+    }
+    EXPECT_NEAR (4.0 + 512.0 * 120.0 / (60.0 * 48000.0), 4.021333333, 1e-9);
+}
+
+TEST (AudioCallback, OneLoudnessResetPerStartOfPlayback)
+{
+    struct Case { const char* what; bool resetOnPlay; const char* transport; int expectedRequests; };
+    // p = playing, s = stopped, - = no position reported.
+    const Case cases[] = {
+        { "start, keep playing, stop, start", true, "sppppsspp", 2 },
+        { "playing from the first block after prepare", true, "ppp", 1 },
+        { "a missing position counts as stopped", true, "pp-pp", 2 },
+        { "setting off", false, "spsp", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        H h (false);
+        h.processor.resetLoudnessOnPlay.store (c.resetOnPlay);
+        for (const char* t = c.transport; *t != 0; ++t)
+        {
+            if (*t == '-')
+                h.playHead.clearPosition();
+            else
+                h.playHead.setPosition (FakePlayHead::makePosition (*t == 'p', 120.0, 0.0));
+            h.run (128);
+        }
+        EXPECT_EQ (h.processor.getLoudnessResetRequestCount(), c.expectedRequests);
+    }
+
+    // A new prepareToPlay forgets that the host was playing.
+    H h (false);
+    h.processor.resetLoudnessOnPlay.store (true);
+    h.playHead.setPosition (FakePlayHead::makePosition (true, 120.0, 0.0));
+    h.run (128);
+    h.prepare (512);
+    h.run (128);
+    EXPECT_EQ (h.processor.getLoudnessResetRequestCount(), 2);
+}
+
+TEST (AudioCallback, BusyRegistrySkipsTheFeedsForOneBlockWithoutWaiting)
+{
+    H h (true);
+    h.playHead.setPosition (FakePlayHead::makePosition (true, 120.0, 0.0));
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&]
+    {
+        const juce::SpinLock::ScopedLockType lock (h.processor.getSinkRegistry().getLock());
+        held.store (true);
+        while (! release.load())
+            std::this_thread::yield();
+    });
+    while (! held.load())
+        std::this_thread::yield();
+
+    h.run (256); // would never return if the callback waited for the lock
+    const bool stillHeld = ! release.load();
+    const int blocksWhileHeld = h.analysed.blocks.calls + h.heard.blocks.calls + h.ghost.blocks.calls;
+    const int transportWhileHeld = h.analysed.transportCalls;
+    release.store (true);
+    holder.join();
+
+    EXPECT_TRUE (stillHeld);
+    EXPECT_EQ (blocksWhileHeld, 0);
+    EXPECT_EQ (transportWhileHeld, 0);
+    EXPECT_EQ (h.processor.blockCount.load(), 1);
+
+    h.run (256);
+    EXPECT_EQ (h.analysed.blocks.calls, 1);
+    EXPECT_EQ (h.heard.blocks.calls, 1);
+    EXPECT_EQ (h.ghost.blocks.calls, 1);
+    EXPECT_EQ (h.analysed.transportCalls, 1);
+}
+
+TEST (AudioCallback, EmptyBlockDoesNothing)
+{
+    H h (true);
+    h.run (0);
+    EXPECT_EQ (h.processor.blockCount.load(), 0);
+    EXPECT_EQ (h.processor.blockTimeMaxMs.load(), 0.0);
+    EXPECT_EQ (h.analysed.blocks.calls + h.analysed.transportCalls + h.ghost.blocks.calls, 0);
+    EXPECT_FALSE (h.processor.sidechainActive.load());
+}
+
+TEST (AudioCallback, PrepareTellsAudioSinksTheSampleRate)
+{
+    H h (false, 512, 96000.0);
+    EXPECT_EQ (h.analysed.sampleRate, 96000.0);
+    EXPECT_EQ (h.heard.sampleRate, 96000.0);
+    h.prepare (256);
+    EXPECT_EQ (h.analysed.sampleRateCalls, 2);
+}
+
+class SlowSink : public TestAudioSink
+{
+public:
+    void pushStereoData (const juce::AudioBuffer<float>& buffer) override
+    {
+        TestAudioSink::pushStereoData (buffer);
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    }
+};
+
+TEST (AudioCallback, TimingFiguresAndDenormalMode)
+{
+    H h (false);
+    SlowSink slow;
+    h.processor.getSinkRegistry().registerAudioDataSink (&slow, SinkRegistry::Feed::Analysed);
+
+    h.run (480); // 10 ms of audio that takes at least 3 ms
+    EXPECT_EQ (h.processor.blockCount.load(), 1);
+    const double maxMs = h.processor.blockTimeMaxMs.load();
+    EXPECT_GE (maxMs, 3.0);
+    EXPECT_NEAR (h.processor.blockTimeAvgMs.load(), maxMs * 0.01, 1e-9);
+    // load of the block = ms / 10 ms x 100, averaged in with weight 0.01
+    EXPECT_NEAR (h.processor.loadAvgPercent.load(), maxMs * 10.0 * 0.01, 1e-9);
+
+    EXPECT_TRUE (slow.denormalsWereDisabled);
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+}
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using velmo::test::CallbackHarness;
@@ -12,15 +15,25 @@ using velmo::test::ScopedAllocationCounter;
 
 TEST (AudioCallbackAllocation, CounterSeesHeapAllocationsOnThisThreadOnly)
 {
+    std::atomic<int> stage { 0 };
+    std::thread other ([&]
+    {
+        while (stage.load() == 0)
+            std::this_thread::yield();
+        std::vector<int> elsewhere (1000);
+        stage.store (2);
+    });
+
     ScopedAllocationCounter counter;
     auto vector = std::make_unique<std::vector<int>> (100);
     juce::AudioBuffer<float> buffer (2, 64); // JUCE's buffers allocate with malloc
-    EXPECT_GE (counter.getCount(), 3u);
+    EXPECT_EQ (counter.getCount(), 3u);
 
-    const auto before = counter.getCount();
-    std::thread other ([] { std::vector<int> elsewhere (1000); });
+    stage.store (1);
+    while (stage.load() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ (counter.getCount(), 3u);
     other.join();
-    EXPECT_LE (counter.getCount() - before, 1u); // at most the thread's own start-up
 }
 
 // Runs blocks in every configuration the callback has and requires that none allocates.

@@ -140,11 +140,6 @@ bool VelmoAudioProcessor::renderReference (int numSamples) noexcept
     return false;
 }
 
-void VelmoAudioProcessor::requestLoudnessReset() noexcept
-{
-    loudnessResetRequests.fetch_add (1);
-}
-
 void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
@@ -235,7 +230,7 @@ void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         }
     }
     if (playing && ! wasPlaying && resetLoudnessOnPlay.load())
-        requestLoudnessReset();
+        resetIntegratedLoudness();
     wasPlaying = playing;
 
     // Feeds; a busy registry costs each section this block only.

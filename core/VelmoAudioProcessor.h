@@ -125,20 +125,15 @@ public:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<bool> resetLoudnessOnPlay { false };
 
-    // Stand-in until the loudness meter takes the reset requests itself.
-    int getLoudnessResetRequestCount() const noexcept { return loudnessResetRequests.load(); }
-
 private:
     bool referenceClipLoaded() const noexcept;
     bool renderReference (int numSamples) noexcept;
-    void requestLoudnessReset() noexcept;
     void updateTimingFigures (std::int64_t startMicros, int numSamples) noexcept;
 
     juce::AudioBuffer<float> referenceBuffer;
     juce::AudioBuffer<float> inputCopyBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> monitorRamp { 0.0f };
     bool wasPlaying = false;
-    std::atomic<int> loudnessResetRequests { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoAudioProcessor)
 };

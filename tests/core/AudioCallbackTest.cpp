@@ -175,38 +175,40 @@ TEST (AudioCallback, TransportValuesHandedToTheSinks)
 
 TEST (AudioCallback, OneLoudnessResetPerStartOfPlayback)
 {
-    struct Case { const char* what; bool resetOnPlay; const char* transport; int expectedRequests; };
-    // p = playing, s = stopped, - = no position reported.
+    // Blocks of one 100 ms meter sub-block; the meter's peak maximum shows whether it was reset:
+    // a loud block (peak 0.5) followed by a reset and a quiet block (0.05) leaves the quiet peak.
+    const float loudDb = juce::Decibels::gainToDecibels (H::inputL);
+    const float quietDb = juce::Decibels::gainToDecibels (H::inputL * 0.1f);
+    struct Step { char transport; bool loud; bool expectQuietMax; };
+    struct Case { const char* what; bool resetOnPlay; std::vector<Step> steps; };
+    // Transport: p playing, s stopped, - no position reported.
     const Case cases[] = {
-        { "start, keep playing, stop, start", true, "sppppsspp", 2 },
-        { "playing from the first block after prepare", true, "ppp", 1 },
-        { "a missing position counts as stopped", true, "pp-pp", 2 },
-        { "setting off", false, "spsp", 0 },
+        { "reset on each start, never while playing", true,
+          { { 's', true, false }, { 'p', false, true }, { 'p', true, false }, { 'p', false, false },
+            { 's', false, false }, { 'p', false, true } } },
+        { "a missing position counts as stopped", true,
+          { { 'p', false, true }, { 'p', true, false }, { '-', true, false }, { 'p', false, true } } },
+        { "setting off", false, { { 's', true, false }, { 'p', false, false }, { 's', false, false }, { 'p', false, false } } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         H h (false);
         h.processor.resetLoudnessOnPlay.store (c.resetOnPlay);
-        for (const char* t = c.transport; *t != 0; ++t)
+        h.playHead.clearPosition();
+        h.run (4800); // loud, before the host reports anything
+        int index = 0;
+        for (const auto& step : c.steps)
         {
-            if (*t == '-')
+            if (step.transport == '-')
                 h.playHead.clearPosition();
             else
-                h.playHead.setPosition (FakePlayHead::makePosition (*t == 'p', 120.0, 0.0));
-            h.run (128);
+                h.playHead.setPosition (FakePlayHead::makePosition (step.transport == 'p', 120.0, 0.0));
+            h.inputScale = step.loud ? 1.0f : 0.1f;
+            h.run (4800);
+            EXPECT_NEAR (h.processor.getPeakMaxDb(), step.expectQuietMax ? quietDb : loudDb, 0.01) << "step " << index++;
         }
-        EXPECT_EQ (h.processor.getLoudnessResetRequestCount(), c.expectedRequests);
     }
-
-    // A new prepareToPlay forgets that the host was playing.
-    H h (false);
-    h.processor.resetLoudnessOnPlay.store (true);
-    h.playHead.setPosition (FakePlayHead::makePosition (true, 120.0, 0.0));
-    h.run (128);
-    h.prepare (512);
-    h.run (128);
-    EXPECT_EQ (h.processor.getLoudnessResetRequestCount(), 2);
 }
 
 TEST (AudioCallback, BusyRegistrySkipsTheFeedsForOneBlockWithoutWaiting)

@@ -44,7 +44,7 @@ public:
     juce::AudioBuffer<float>& run (int n)
     {
         block.setSize (block.getNumChannels(), n, false, false, true);
-        const float values[] = { inputL, inputR, sidechainL, sidechainR };
+        const float values[] = { inputL * inputScale, inputR * inputScale, sidechainL, sidechainR };
         for (int c = 0; c < block.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (block.getWritePointer (c), c < 4 ? values[c] : 0.0f, n);
         processor.processBlock (block, midi);
@@ -65,5 +65,6 @@ public:
     juce::AudioBuffer<float> block;
     juce::MidiBuffer midi;
     double rate;
+    float inputScale = 1.0f; // scales the main input's two values
 };
 }

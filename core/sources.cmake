@@ -2,6 +2,7 @@
 # the sanitizers.
 list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalGenerator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 

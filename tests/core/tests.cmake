@@ -1,6 +1,7 @@
 # Tests of the real-time parts; they also run under the sanitizers.
 list(APPEND VELMO_SANITIZER_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalGeneratorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 

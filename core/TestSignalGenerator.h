@@ -55,6 +55,7 @@ public:
     double getPhaseRight() const noexcept { return testPhaseRight; }
     double getSweepFrequencyHz() const noexcept { return sweepFrequencyHz; }
 
+private:
     // Paul Kellet's refined filter; b6 enters the sum with the previous sample's value.
     struct PinkState
     {
@@ -63,7 +64,6 @@ public:
         void clear() noexcept { std::fill (std::begin (b), std::end (b), 0.0f); }
     };
 
-private:
     void copyParameters() noexcept;
 
     ParameterPointers params;

@@ -35,6 +35,14 @@ VelmoAudioProcessor::VelmoAudioProcessor (const ServiceEndpoints& services)
         parameters.addParameterListener (paramId, parameterListener.get());
     parameterListener->updateAllParameters();
 
+    testSignal.setParameterPointers ({ parameters.getRawParameterValue (ParameterIDs::testSignalEnable),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalType),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalFreq),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalLevelDb),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalStereoMode),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalSweepRate),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalDcOffset) });
+
     analytics = std::make_unique<AnalyticsManager> (services);
     analytics->startThread (juce::Thread::Priority::low);
     analytics->logEvent (AnalyticsEvent::pluginLoaded (kVersionString, wrapperFormatName (wrapperType)));
@@ -89,11 +97,13 @@ void VelmoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 {
     const auto channels = static_cast<juce::uint32> (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()));
     dsp.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock)), channels });
+    testSignal.restart (sampleRate);
 }
 
 void VelmoAudioProcessor::reset()
 {
     dsp.reset();
+    testSignal.restart();
 }
 
 void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -107,6 +117,10 @@ void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     sidechainActive.store (getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0);
+
+    // The views and the signal path get the test signal in place of the input.
+    auto mainView = getBusBuffer (buffer, true, 0);
+    testSignal.process (mainView);
 
     auto mainBuffer = getBusBuffer (buffer, false, 0);
     dsp.process (mainBuffer);

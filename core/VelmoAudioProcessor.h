@@ -8,6 +8,7 @@
 #include "core/ParameterListener.h"
 #include "core/ServiceEndpoints.h"
 #include "core/SharedTypes.h"
+#include "core/TestSignalGenerator.h"
 #include "core/UpdateChecker.h"
 #include "core/VelmoDSP.h"
 
@@ -85,6 +86,7 @@ public:
     ParameterListener* getParameterListener() noexcept { return parameterListener.get(); }
     AnalyticsManager* getAnalytics() noexcept { return analytics.get(); }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+    const TestSignalGenerator& getTestSignal() const noexcept { return testSignal; }
 
 private:
     static BusesProperties makeBuses();
@@ -106,6 +108,7 @@ private:
     // Destroyed in reverse: the update checker stops before the usage-event sender.
     std::unique_ptr<AnalyticsManager> analytics;
     UpdateChecker updateChecker;
+    TestSignalGenerator testSignal;
 
 public:
 

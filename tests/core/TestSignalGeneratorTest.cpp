@@ -60,6 +60,25 @@ struct ReferenceLcg
     }
 };
 
+// The refined pink filter as published, written out apart from the generator's.
+struct ReferencePink
+{
+    float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+
+    float next (float w)
+    {
+        b0 = 0.99886f * b0 + 0.0555179f * w;
+        b1 = 0.99332f * b1 + 0.0750759f * w;
+        b2 = 0.96900f * b2 + 0.1538520f * w;
+        b3 = 0.86650f * b3 + 0.3104856f * w;
+        b4 = 0.55000f * b4 + 0.5329522f * w;
+        b5 = -0.7616f * b5 - 0.0168980f * w;
+        const float pink = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + 0.5362f * w) * 0.11f;
+        b6 = 0.115926f * w;
+        return pink;
+    }
+};
+
 TEST (TestSignalGenerator, DefaultSineStartsOneStepInAndPeaksAtTheLevel)
 {
     Generator g;
@@ -165,7 +184,7 @@ TEST (TestSignalGenerator, NoiseSequencesAreFixedBySeed)
         }
 
         ReferenceLcg left { TestSignalGenerator::kNoiseLeftSeed }, right { TestSignalGenerator::kNoiseRightSeed };
-        TestSignalGenerator::PinkState pinkL, pinkR;
+        ReferencePink pinkL, pinkR;
         const bool pink = c.type == TestSignalGenerator::pinkNoise;
         const bool ownRight = c.stereo != TestSignalGenerator::mono;
 
@@ -213,15 +232,22 @@ TEST (TestSignalGenerator, RestartContinuesTheNoiseButClearsThePinkFilter)
     // Pink: after a restart the filter starts from zero on the continued white sequence.
     Generator pink;
     pink.params.type = TestSignalGenerator::pinkNoise;
+    pink.params.stereo = TestSignalGenerator::decorrelated;
     pink.run (500);
     pink.gen.restart();
     const auto block = pink.run (4);
-    ReferenceLcg lcg { TestSignalGenerator::kNoiseLeftSeed };
+    ReferenceLcg lcgL { TestSignalGenerator::kNoiseLeftSeed }, lcgR { TestSignalGenerator::kNoiseRightSeed };
     for (int i = 0; i < 500; ++i)
-        lcg.nextBipolar();
-    TestSignalGenerator::PinkState fresh;
+    {
+        lcgL.nextBipolar();
+        lcgR.nextBipolar();
+    }
+    ReferencePink freshL, freshR;
     for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ (block.getSample (0, i), minus18Db * fresh.next (lcg.nextBipolar())) << i;
+    {
+        EXPECT_FLOAT_EQ (block.getSample (0, i), minus18Db * freshL.next (lcgL.nextBipolar())) << i;
+        EXPECT_FLOAT_EQ (block.getSample (1, i), minus18Db * freshR.next (lcgR.nextBipolar())) << i;
+    }
 }
 
 // Mean power density in dB of the left channel over third-octave bands from 100 Hz to 10 kHz,

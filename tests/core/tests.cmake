@@ -14,5 +14,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp
 )

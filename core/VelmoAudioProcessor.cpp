@@ -49,6 +49,14 @@ VelmoAudioProcessor::VelmoAudioProcessor (const ServiceEndpoints& services)
         parameters.addParameterListener (paramId, parameterListener.get());
     parameterListener->updateAllParameters();
 
+    testSignal.setParameterPointers ({ parameters.getRawParameterValue (ParameterIDs::testSignalEnable),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalType),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalFreq),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalLevelDb),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalStereoMode),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalSweepRate),
+                                       parameters.getRawParameterValue (ParameterIDs::testSignalDcOffset) });
+
     analytics = std::make_unique<AnalyticsManager> (services);
     analytics->startThread (juce::Thread::Priority::low);
     analytics->logEvent (AnalyticsEvent::pluginLoaded (kVersionString, wrapperFormatName (wrapperType)));
@@ -106,7 +114,7 @@ void VelmoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     dsp.prepare ({ sampleRate, static_cast<juce::uint32> (maxBlock), static_cast<juce::uint32> (numInputChannels) });
 
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    juce::ignoreUnused (rate); // test-signal restart and reference player preparation go here
+    testSignal.restart (rate); // the reference player is prepared here too
 
     referenceBuffer.setSize (2, maxBlock);
     referenceBuffer.clear();
@@ -125,7 +133,7 @@ void VelmoAudioProcessor::reset()
 {
     if (dsp.isPrepared())
         dsp.reset();
-    // test-signal restart goes here
+    testSignal.restart();
 }
 
 bool VelmoAudioProcessor::referenceClipLoaded() const noexcept
@@ -200,8 +208,8 @@ void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         }
     }
 
-    // Test signal: the generator overwrites mainView while this is on.
-    const bool testSignalOn = false;
+    // Test signal: the generator overwrites mainView while it is on, so every feed gets it.
+    const bool testSignalOn = testSignal.process (mainView);
     if (testSignalOn)
         copyValid = false;
 
@@ -291,8 +299,8 @@ void VelmoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         replaceDisplayState (restored);
 
     // A restored project never starts with the test signal on.
-    if (auto* testSignal = parameters.getParameter (ParameterIDs::testSignalEnable); testSignal != nullptr && testSignal->getValue() > 0.0f)
-        testSignal->setValueNotifyingHost (0.0f);
+    if (auto* enable = parameters.getParameter (ParameterIDs::testSignalEnable); enable != nullptr && enable->getValue() > 0.0f)
+        enable->setValueNotifyingHost (0.0f);
 
     if (parameterListener != nullptr)
         parameterListener->updateAllParameters();

@@ -9,6 +9,7 @@
 #include "core/ServiceEndpoints.h"
 #include "core/SharedTypes.h"
 #include "core/SinkRegistry.h"
+#include "core/TestSignalGenerator.h"
 #include "core/UpdateChecker.h"
 #include "core/VelmoDSP.h"
 
@@ -92,6 +93,7 @@ public:
     AnalyticsManager* getAnalytics() noexcept { return analytics.get(); }
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     SinkRegistry& getSinkRegistry() noexcept { return sinkRegistry; }
+    const TestSignalGenerator& getTestSignal() const noexcept { return testSignal; }
 
 private:
     static BusesProperties makeBuses();
@@ -115,6 +117,7 @@ private:
     // Destroyed in reverse: the update checker stops before the usage-event sender.
     std::unique_ptr<AnalyticsManager> analytics;
     UpdateChecker updateChecker;
+    TestSignalGenerator testSignal;
 
 public:
 

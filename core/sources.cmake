@@ -9,6 +9,7 @@ list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TonalTransientStrategy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioRingBuffer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SinkRegistry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalGenerator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 

@@ -5,6 +5,7 @@ list(APPEND VELMO_SANITIZER_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ChannelModeStrategyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioRingBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SinkRegistryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalGeneratorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 
@@ -21,5 +22,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestSignalCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp
 )

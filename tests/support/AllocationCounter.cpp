@@ -25,6 +25,14 @@ inline void note() noexcept
         ++allocations;
 }
 
+// The audio thread must not free either, so releases of real blocks count too.
+void release (void* p) noexcept
+{
+    if (p != nullptr)
+        note();
+    __libc_free (p);
+}
+
 void* allocateOrThrow (size_t size)
 {
     note();
@@ -76,7 +84,7 @@ void* realloc (void* p, size_t size)
     return __libc_realloc (p, size);
 }
 
-void free (void* p) { __libc_free (p); }
+void free (void* p) { release (p); }
 
 void* memalign (size_t alignment, size_t size)
 {
@@ -129,15 +137,15 @@ void* operator new[] (size_t size, std::align_val_t alignment, const std::nothro
     return __libc_memalign (static_cast<size_t> (alignment), size == 0 ? 1 : size);
 }
 
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, size_t) noexcept { release (p); }
+void operator delete[] (void* p, size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }

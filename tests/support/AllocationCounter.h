@@ -4,9 +4,9 @@
 
 namespace velmo::test
 {
-// Counts heap allocations made on the current thread while an instance is alive: every
-// operator new and every malloc, calloc, realloc and aligned allocation (JUCE's own buffers
-// use malloc). The replacements live in AllocationCounter.cpp and are linked into the test
+// Counts heap calls made on the current thread while an instance is alive: every operator
+// new and delete and every malloc, calloc, realloc, aligned allocation and free of a real
+// block (JUCE's own buffers use malloc). The replacements live in AllocationCounter.cpp and are linked into the test
 // executable only.
 class ScopedAllocationCounter
 {

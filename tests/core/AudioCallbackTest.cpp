@@ -1,4 +1,5 @@
 #include "tests/support/CallbackHarness.h"
+#include "tests/support/ParameterTestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,29 @@ TEST (AudioCallback, WhatEachFeedReceives)
         EXPECT_EQ (h.processor.sidechainActive.load(), c.sidechain);
         EXPECT_EQ (h.processor.referenceActive.load(), c.ghost != Source::none);
     }
+}
+
+TEST (AudioCallback, TestSignalReachesEveryFeedEvenWhileMonitoring)
+{
+    H h (true);
+    h.processor.referenceMonitoring.store (true);
+    auto& tree = h.processor.getParameters();
+    velmo::test::setPlainValue (tree, "testSignalType", 4.0f);       // silence...
+    velmo::test::setPlainValue (tree, "testSignalDcOffset", 5.0f);   // ...plus 5 % DC
+    velmo::test::setPlainValue (tree, "testSignalStereoMode", 2.0f); // left only
+    velmo::test::setPlainValue (tree, "testSignalEnable", 1.0f);
+
+    h.run (512);
+    h.clearSinks();
+    h.run (512);
+    const float dc = tree.getRawParameterValue ("testSignalDcOffset")->load() * 0.01f;
+
+    // The test signal replaces the blended input, so the input copy no longer stands for
+    // what the analysed feed should see.
+    EXPECT_NEAR (dc, 0.05f, 1.0e-6f);
+    EXPECT_TRUE (holdsConstant (h.analysed.blocks, dc, 0.0f));
+    EXPECT_TRUE (holdsConstant (h.heard.blocks, dc, 0.0f));
+    EXPECT_TRUE (holdsConstant (h.ghost.blocks, H::sidechainL, H::sidechainR)) << "the reference is still the sidechain";
 }
 
 TEST (AudioCallback, MonitoringRampsOverTenMillisecondsAndTheSplitEndsWithIt)

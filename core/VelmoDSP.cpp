@@ -198,7 +198,7 @@ void VelmoDSP::process (juce::AudioBuffer<float>& buffer)
     measureDcOffset (buffer);
 
     // Never more channels or samples than prepared for: the mixer's dry storage and the
-    // filters' states are sized by the spec, and some hosts exceed the announced block size.
+    // filters' states are sized when prepared, and some hosts exceed the announced block size.
     const auto numChannels = juce::jmin (static_cast<size_t> (buffer.getNumChannels()), static_cast<size_t> (spec.numChannels));
     const auto numSamples = static_cast<size_t> (buffer.getNumSamples());
     const auto chunkSize = static_cast<size_t> (juce::jmax (1u, spec.maximumBlockSize));

@@ -29,3 +29,12 @@ enum class GoniometerMode : int32_t
     Lissajous = 0,
     Polar = 1
 };
+
+// Octave smoothing of the spectrum curves, as stored in settings and the display state.
+enum class SmoothingMode : int32_t
+{
+    Off = 0,
+    ThirdOctave = 1,
+    SixthOctave = 2,
+    TwelfthOctave = 3
+};

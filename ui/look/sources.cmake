@@ -5,4 +5,5 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Typography.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoLookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CaptionTables.cpp
 )

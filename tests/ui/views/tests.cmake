@@ -1,2 +1,4 @@
 list(APPEND VELMO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FFTProcessorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategyTest.cpp
 )

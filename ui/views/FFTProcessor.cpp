@@ -1,0 +1,235 @@
+#include "ui/views/FFTProcessor.h"
+
+#include "core/SharedTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// 2 / 0.35875: undoes the coherent gain of the window and the one-sided spectrum, so a
+// full-scale sine on a bin centre reads 0 dB.
+constexpr float kLevelScaleTimesSize = 5.5749f;
+constexpr float kImmediateRiseDb = 0.5f;
+constexpr float kTonalMeanCoefficient = 0.85f;
+constexpr float kSlopePivotHz = 1000.0f;
+constexpr float kMinSlope = 0.001f;
+
+float bandwidthFactorFor (int mode) noexcept
+{
+    switch (static_cast<SmoothingMode> (mode))
+    {
+        case SmoothingMode::ThirdOctave:   return 1.1224620f; // 2^(1/6)
+        case SmoothingMode::SixthOctave:   return 1.0594631f; // 2^(1/12)
+        case SmoothingMode::TwelfthOctave: return 1.0293022f; // 2^(1/24)
+        case SmoothingMode::Off:
+        default:                           return 0.0f;
+    }
+}
+} // namespace
+
+FFTProcessor::FFTProcessor()
+    : smoothingStrategy (std::make_unique<NoSmoothingStrategy>())
+{
+    setFftOrder (13, -90.0f);
+}
+
+FFTProcessor::~FFTProcessor() = default;
+
+void FFTProcessor::setFftOrder (int order, float newFloorDb)
+{
+    fftOrder = order;
+    fftSize = 1 << order;
+    numBins = fftSize / 2 + 1;
+    floorDb = newFloorDb;
+
+    fft = std::make_unique<juce::dsp::FFT> (order);
+
+    // Periodic 4-term Blackman-Harris.
+    window.resize (static_cast<size_t> (fftSize));
+    const float b = 6.2831855f / static_cast<float> (fftSize);
+    for (int j = 0; j < fftSize; ++j)
+    {
+        const float x = b * static_cast<float> (j);
+        window[static_cast<size_t> (j)] = 0.35875f - 0.48829f * std::cos (x) + 0.14128f * std::cos (2.0f * x)
+                                          - 0.01168f * std::cos (3.0f * x);
+    }
+
+    workA.assign (static_cast<size_t> (2 * fftSize), 0.0f);
+    workB.assign (static_cast<size_t> (2 * fftSize), 0.0f);
+    smoothingRanges.resize (static_cast<size_t> (numBins));
+    smoothingScratch.resize (static_cast<size_t> (numBins));
+    prefixSums.resize (static_cast<size_t> (numBins) + 1);
+    tonalMean.assign (static_cast<size_t> (numBins), 0.0f);
+
+    precomputeSlopeGains();
+    setSmoothing (smoothingMode);
+}
+
+void FFTProcessor::setSmoothing (int mode)
+{
+    if (mode == static_cast<int> (SmoothingMode::Off))
+        smoothingStrategy = std::make_unique<NoSmoothingStrategy>();
+    else if (const float k = bandwidthFactorFor (mode); k > 0.0f)
+        smoothingStrategy = std::make_unique<OctaveSmoothingStrategy> (k);
+
+    smoothingMode = mode;
+    smoothingStrategy->computeRanges (numBins, sampleRate, fftSize, smoothingRanges);
+}
+
+void FFTProcessor::precomputeSlopeGains()
+{
+    slopeGains.assign (static_cast<size_t> (numBins), 1.0f);
+
+    if (std::abs (slope) < kMinSlope)
+        return;
+
+    const auto rate = static_cast<float> (sampleRate);
+    const auto size = static_cast<float> (fftSize);
+
+    for (int j = 1; j < numBins; ++j)
+    {
+        const float f = static_cast<float> (j) * rate / size;
+        const float d = std::log2 (f / kSlopePivotHz) * slope;
+        slopeGains[static_cast<size_t> (j)] = d > -100.0f ? std::pow (10.0f, 0.05f * d) : 0.0f;
+    }
+}
+
+void FFTProcessor::fillWindowedInputs (const std::vector<float>& historyLeft,
+                                       const std::vector<float>& historyRight, int startIndex)
+{
+    const int n = fftSize;
+    const int start = ((startIndex % n) + n) % n;
+    const float* w = window.data();
+    float* a = workA.data();
+    float* b = workB.data();
+
+    // The frame is at most two contiguous runs of the circular history.
+    const int firstRun = n - start;
+    const float* runsL[2] = { historyLeft.data() + start, historyLeft.data() };
+    const float* runsR[2] = { historyRight.data() + start, historyRight.data() };
+    const int runLengths[2] = { firstRun, start };
+
+    int j = 0;
+    for (int run = 0; run < 2; ++run)
+    {
+        const float* l = runsL[run];
+        const float* r = runsR[run];
+        const int length = runLengths[run];
+
+        switch (channelMode)
+        {
+            case ChannelMode::LeftRight:
+                for (int i = 0; i < length; ++i)
+                {
+                    a[j + i] = l[i] * w[j + i];
+                    b[j + i] = r[i] * w[j + i];
+                }
+                break;
+
+            case ChannelMode::TonalTransient:
+            case ChannelMode::MonoSum:
+                // Curve B is derived from the same sum after the transform.
+                for (int i = 0; i < length; ++i)
+                    a[j + i] = (l[i] + r[i]) * 0.5f * w[j + i];
+                break;
+
+            default:
+                for (int i = 0; i < length; ++i)
+                {
+                    a[j + i] = (l[i] + r[i]) * 0.5f * w[j + i];
+                    b[j + i] = (l[i] - r[i]) * 0.5f * w[j + i];
+                }
+                break;
+        }
+
+        j += length;
+    }
+}
+
+void FFTProcessor::levelAndBallistics (const float* magnitudes, std::vector<float>& curve) const
+{
+    const float scale = kLevelScaleTimesSize / static_cast<float> (fftSize);
+    const float floorLevel = floorDb;
+    const float keep = decay;
+    const float take = 1.0f - decay;
+
+    for (int j = 0; j < numBins; ++j)
+    {
+        const float a = magnitudes[j] * scale;
+        const float level = a > 0.0f ? std::max (20.0f * std::log10 (a), floorLevel) : floorLevel;
+        float& value = curve[static_cast<size_t> (j)];
+        const float previous = value;
+
+        // A rise of more than half a decibel is shown at once; everything else is smoothed.
+        value = (level - previous > kImmediateRiseDb || ! std::isfinite (previous))
+                    ? level
+                    : level * take + previous * keep;
+    }
+}
+
+void FFTProcessor::processBlock (const std::vector<float>& historyLeft, const std::vector<float>& historyRight,
+                                 int startIndex, std::vector<float>& curveA, std::vector<float>& curveB)
+{
+    const auto n = static_cast<size_t> (fftSize);
+    const auto bins = static_cast<size_t> (numBins);
+
+    if (historyLeft.size() < n || historyRight.size() < n || curveA.size() != bins || curveB.size() != bins)
+    {
+        jassertfalse;
+        return;
+    }
+
+    const bool sharedTransform = channelMode == ChannelMode::TonalTransient || channelMode == ChannelMode::MonoSum;
+
+    fillWindowedInputs (historyLeft, historyRight, startIndex);
+    std::fill (workA.begin() + static_cast<std::ptrdiff_t> (n), workA.end(), 0.0f);
+    fft->performFrequencyOnlyForwardTransform (workA.data(), true);
+
+    // Both curves start from the same windowed sum in these modes: one transform serves both.
+    if (sharedTransform)
+    {
+        std::copy (workA.begin(), workA.begin() + static_cast<std::ptrdiff_t> (bins), workB.begin());
+    }
+    else
+    {
+        std::fill (workB.begin() + static_cast<std::ptrdiff_t> (n), workB.end(), 0.0f);
+        fft->performFrequencyOnlyForwardTransform (workB.data(), true);
+    }
+
+    float* a = workA.data();
+    float* b = workB.data();
+
+    // A non-finite input sample would otherwise stick in the curves and the running mean.
+    for (size_t j = 0; j < bins; ++j)
+    {
+        if (! std::isfinite (a[j])) a[j] = 0.0f;
+        if (! std::isfinite (b[j])) b[j] = 0.0f;
+    }
+
+    if (std::abs (slope) > kMinSlope && numBins > 1)
+    {
+        for (size_t j = 1; j < bins; ++j)
+        {
+            a[j] *= slopeGains[j];
+            b[j] *= slopeGains[j];
+        }
+    }
+
+    if (channelMode == ChannelMode::TonalTransient)
+    {
+        for (size_t j = 0; j < bins; ++j)
+        {
+            const float m = tonalMean[j] * kTonalMeanCoefficient + a[j] * (1.0f - kTonalMeanCoefficient);
+            tonalMean[j] = m;
+            a[j] = std::max (a[j] - m, 0.0f);
+            b[j] = m;
+        }
+    }
+
+    levelAndBallistics (a, curveA);
+    levelAndBallistics (b, curveB);
+
+    smoothingStrategy->apply (curveA, smoothingRanges, prefixSums, smoothingScratch);
+    smoothingStrategy->apply (curveB, smoothingRanges, prefixSums, smoothingScratch);
+}

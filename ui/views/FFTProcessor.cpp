@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -14,6 +17,30 @@ constexpr float kImmediateRiseDb = 0.5f;
 constexpr float kTonalMeanCoefficient = 0.85f;
 constexpr float kSlopePivotHz = 1000.0f;
 constexpr float kMinSlope = 0.001f;
+
+// 20 * log10 (x) for finite x >= 0 to about 1e-5 dB, in integer and arithmetic steps only
+// so that the compiler vectorises it: the library call took a third of a frame at 65536
+// points. Zero and subnormal inputs come out near -764 dB, below any floor.
+inline float decibelsOfNonNegative (float x) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+
+    // Fold the mantissa into [sqrt(1/2), sqrt(2)) so that the series converges fast.
+    uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
+    const uint32_t high = mantissaBits > 0x3fb504f3u ? 1u : 0u; // above sqrt(2)
+    mantissaBits -= high << 23;
+    const auto exponent = static_cast<float> (static_cast<int32_t> (((bits >> 23) & 0xffu) + high) - 127);
+    float m;
+    std::memcpy (&m, &mantissaBits, sizeof (m));
+
+    // ln(m) = 2 atanh(t), t = (m - 1) / (m + 1), |t| <= 0.172.
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = 1.0f + t2 * (1.0f / 3.0f + t2 * (1.0f / 5.0f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f))));
+    const float lnX = exponent * 0.69314718f + 2.0f * t * series;
+    return 8.6858896f * lnX; // 20 / ln(10)
+}
 
 float bandwidthFactorFor (int mode) noexcept
 {
@@ -147,24 +174,59 @@ void FFTProcessor::fillWindowedInputs (const std::vector<float>& historyLeft,
     }
 }
 
-void FFTProcessor::levelAndBallistics (const float* magnitudes, std::vector<float>& curve) const
+void FFTProcessor::transformToMagnitudes (std::vector<float>& work) const
+{
+    const auto n = static_cast<size_t> (fftSize);
+    std::fill (work.begin() + static_cast<std::ptrdiff_t> (n), work.end(), 0.0f);
+
+    // The framework's frequency-only transform, with the magnitudes taken as
+    // sqrt(re^2 + im^2) in a vectorisable pass instead of one hypot call per bin.
+    fft->performRealOnlyForwardTransform (work.data(), true);
+
+    float* data = work.data();
+    for (size_t j = 0; j <= n / 2; ++j)
+    {
+        const float re = data[2 * j];
+        const float im = data[2 * j + 1];
+        data[j] = std::sqrt (re * re + im * im);
+    }
+}
+
+void FFTProcessor::levelAndBallistics (float* magnitudes, std::vector<float>& curve) const
 {
     const float scale = kLevelScaleTimesSize / static_cast<float> (fftSize);
     const float floorLevel = floorDb;
     const float keep = decay;
     const float take = 1.0f - decay;
+    const int bins = numBins;
+    float* levels = magnitudes;
+    float* out = curve.data();
 
-    for (int j = 0; j < numBins; ++j)
+    // Separate passes so that everything but the logarithm vectorises.
+    for (int j = 0; j < bins; ++j)
     {
-        const float a = magnitudes[j] * scale;
-        const float level = a > 0.0f ? std::max (20.0f * std::log10 (a), floorLevel) : floorLevel;
-        float& value = curve[static_cast<size_t> (j)];
-        const float previous = value;
+        // Magnitudes are finite and non-negative here; a zero bin lands on the floor.
+        levels[j] = std::max (decibelsOfNonNegative (magnitudes[j] * scale), floorLevel);
+    }
+
+    for (int j = 0; j < bins; ++j)
+    {
+        const float level = levels[j];
+        const float previous = out[j];
+        const float blended = level * take + previous * keep;
 
         // A rise of more than half a decibel is shown at once; everything else is smoothed.
-        value = (level - previous > kImmediateRiseDb || ! std::isfinite (previous))
-                    ? level
-                    : level * take + previous * keep;
+        // The test reads the sign of the excess as an integer, which vectorises where a float
+        // comparison would not (it also takes the new level over a NaN left in the curve).
+        const float excess = level - previous - kImmediateRiseDb;
+        int32_t excessBits;
+        uint32_t levelBits, blendedBits;
+        std::memcpy (&excessBits, &excess, sizeof (excessBits));
+        std::memcpy (&levelBits, &level, sizeof (levelBits));
+        std::memcpy (&blendedBits, &blended, sizeof (blendedBits));
+        const uint32_t takeLevel = 0u - static_cast<uint32_t> (excessBits > 0);
+        const uint32_t resultBits = (levelBits & takeLevel) | (blendedBits & ~takeLevel);
+        std::memcpy (&out[j], &resultBits, sizeof (resultBits));
     }
 }
 
@@ -183,28 +245,23 @@ void FFTProcessor::processBlock (const std::vector<float>& historyLeft, const st
     const bool sharedTransform = channelMode == ChannelMode::TonalTransient || channelMode == ChannelMode::MonoSum;
 
     fillWindowedInputs (historyLeft, historyRight, startIndex);
-    std::fill (workA.begin() + static_cast<std::ptrdiff_t> (n), workA.end(), 0.0f);
-    fft->performFrequencyOnlyForwardTransform (workA.data(), true);
+    transformToMagnitudes (workA);
 
     // Both curves start from the same windowed sum in these modes: one transform serves both.
     if (sharedTransform)
-    {
         std::copy (workA.begin(), workA.begin() + static_cast<std::ptrdiff_t> (bins), workB.begin());
-    }
     else
-    {
-        std::fill (workB.begin() + static_cast<std::ptrdiff_t> (n), workB.end(), 0.0f);
-        fft->performFrequencyOnlyForwardTransform (workB.data(), true);
-    }
+        transformToMagnitudes (workB);
 
     float* a = workA.data();
     float* b = workB.data();
 
     // A non-finite input sample would otherwise stick in the curves and the running mean.
+    constexpr float largest = std::numeric_limits<float>::max();
     for (size_t j = 0; j < bins; ++j)
     {
-        if (! std::isfinite (a[j])) a[j] = 0.0f;
-        if (! std::isfinite (b[j])) b[j] = 0.0f;
+        a[j] = std::abs (a[j]) <= largest ? a[j] : 0.0f;
+        b[j] = std::abs (b[j]) <= largest ? b[j] : 0.0f;
     }
 
     if (std::abs (slope) > kMinSlope && numBins > 1)

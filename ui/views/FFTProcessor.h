@@ -50,7 +50,8 @@ public:
 private:
     void fillWindowedInputs (const std::vector<float>& historyLeft, const std::vector<float>& historyRight,
                              int startIndex);
-    void levelAndBallistics (const float* magnitudes, std::vector<float>& curve) const;
+    void transformToMagnitudes (std::vector<float>& work) const;
+    void levelAndBallistics (float* magnitudes, std::vector<float>& curve) const;
 
     int fftOrder = 13;
     int fftSize = 8192;

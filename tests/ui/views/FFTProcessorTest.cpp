@@ -74,6 +74,20 @@ TEST (FFTProcessorTest, FullScaleSineOnABinCentreReadsZeroDecibelsAtEverySize)
     }
 }
 
+TEST (FFTProcessorTest, LevelFollowsTheAmplitudeOverTheWholeRange)
+{
+    FFTProcessor p;
+    configured (p, 12);
+    p.floorDb = -140.0f;
+    for (float amplitude : { 4.0f, 1.0f, 0.7071068f, 0.7071072f, 0.3f, 0.01f, 1.234e-4f, 1.0e-5f })
+    {
+        const auto c = analyse (p, sine (4096, 512, amplitude), sine (4096, 1000, amplitude));
+        const float expected = 20.0f * std::log10 (amplitude);
+        EXPECT_NEAR (c.a[512], expected, 0.005f) << amplitude;
+        EXPECT_NEAR (c.b[1000], expected, 0.005f) << amplitude;
+    }
+}
+
 TEST (FFTProcessorTest, SineBetweenTwoBinsLosesTheWindowsScallopingOnBoth)
 {
     FFTProcessor p;

@@ -199,32 +199,34 @@ void FFTProcessor::levelAndBallistics (float* magnitudes, std::vector<float>& cu
     const float keep = decay;
     const float take = 1.0f - decay;
     const int bins = numBins;
-    float* levels = magnitudes;
     float* out = curve.data();
 
-    // Separate passes so that everything but the logarithm vectorises.
+    // Two passes, levels in place of the magnitudes, so that both vectorise.
     for (int j = 0; j < bins; ++j)
     {
         // Magnitudes are finite and non-negative here; a zero bin lands on the floor.
-        levels[j] = std::max (decibelsOfNonNegative (magnitudes[j] * scale), floorLevel);
+        magnitudes[j] = std::max (decibelsOfNonNegative (magnitudes[j] * scale), floorLevel);
     }
 
     for (int j = 0; j < bins; ++j)
     {
-        const float level = levels[j];
+        const float level = magnitudes[j];
         const float previous = out[j];
         const float blended = level * take + previous * keep;
+        const float excess = level - previous - kImmediateRiseDb;
 
         // A rise of more than half a decibel is shown at once; everything else is smoothed.
-        // The test reads the sign of the excess as an integer, which vectorises where a float
-        // comparison would not (it also takes the new level over a NaN left in the curve).
-        const float excess = level - previous - kImmediateRiseDb;
-        int32_t excessBits;
-        uint32_t levelBits, blendedBits;
+        // A previous value that is not finite is replaced. The tests read sign and exponent
+        // bits as integers, which vectorises where float comparisons would not.
+        uint32_t excessBits, previousBits, levelBits, blendedBits;
         std::memcpy (&excessBits, &excess, sizeof (excessBits));
+        std::memcpy (&previousBits, &previous, sizeof (previousBits));
         std::memcpy (&levelBits, &level, sizeof (levelBits));
         std::memcpy (&blendedBits, &blended, sizeof (blendedBits));
-        const uint32_t takeLevel = 0u - static_cast<uint32_t> (excessBits > 0);
+
+        const bool rises = static_cast<int32_t> (excessBits) > 0;
+        const bool previousNotFinite = (previousBits & 0x7f800000u) == 0x7f800000u;
+        const uint32_t takeLevel = 0u - static_cast<uint32_t> (rises | previousNotFinite);
         const uint32_t resultBits = (levelBits & takeLevel) | (blendedBits & ~takeLevel);
         std::memcpy (&out[j], &resultBits, sizeof (resultBits));
     }

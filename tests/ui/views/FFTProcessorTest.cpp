@@ -349,6 +349,26 @@ TEST (FFTProcessorTest, ANonFiniteSampleDoesNotStickInTheCurvesOrTheRunningMean)
     EXPECT_NEAR (b[50], 0.0f, 0.05f);
 }
 
+TEST (FFTProcessorTest, NonFinitePreviousValuesAreReplacedByTheNewLevel)
+{
+    FFTProcessor p;
+    configured (p, 10, ChannelMode::LeftRight, 0.95f);
+    const auto tone = sine (1024, 50, 1.0f);
+    std::vector<float> a (513, -90.0f), b (513, -90.0f);
+    a[50] = std::numeric_limits<float>::quiet_NaN();
+    a[51] = -std::numeric_limits<float>::quiet_NaN();
+    a[52] = std::numeric_limits<float>::infinity();
+    a[300] = -std::numeric_limits<float>::infinity();
+    b[50] = std::numeric_limits<float>::infinity() - std::numeric_limits<float>::infinity();
+
+    p.processBlock (tone, tone, 0, a, b);
+    EXPECT_NEAR (a[50], 0.0f, 0.01f);
+    EXPECT_NEAR (b[50], 0.0f, 0.01f);
+    EXPECT_TRUE (std::isfinite (a[51]));
+    EXPECT_TRUE (std::isfinite (a[52]));
+    EXPECT_EQ (a[300], -90.0f);
+}
+
 TEST (FFTProcessorTest, SmoothingAveragesTheBallisticCurveInDecibels)
 {
     const auto left = sine (4096, 300, 1.0f) + sine (4096, 40.5, 0.1f);

@@ -1,4 +1,5 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AudioVisualizerBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FFTProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategy.cpp
 )

@@ -65,12 +65,13 @@ FFTProcessor::~FFTProcessor() = default;
 
 void FFTProcessor::setFftOrder (int order, float newFloorDb)
 {
-    fftOrder = order;
-    fftSize = 1 << order;
+    // The owners pass 8..16; anything else would mean buffers of absurd size.
+    fftOrder = juce::jlimit (8, 16, order);
+    fftSize = 1 << fftOrder;
     numBins = fftSize / 2 + 1;
     floorDb = newFloorDb;
 
-    fft = std::make_unique<juce::dsp::FFT> (order);
+    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
 
     // Periodic 4-term Blackman-Harris.
     window.resize (static_cast<size_t> (fftSize));

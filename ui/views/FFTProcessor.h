@@ -16,7 +16,7 @@ public:
     FFTProcessor();
     ~FFTProcessor();
 
-    // The owner keeps the order within 8..16.
+    // Orders outside 8..16 are clamped into it.
     void setFftOrder (int order, float newFloorDb);
 
     // 0 off, 1..3 octave smoothing; any other value keeps the current strategy and only

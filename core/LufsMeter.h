@@ -38,6 +38,10 @@ public:
     // the average peak-to-loudness ratio and the short-term history.
     void requestReset() noexcept { resetRequested.store (true); }
 
+    // Writer thread: recomputes the integrated loudness over every block measured so far, without
+    // waiting for the once-per-second update. For a measurement that has reached its end (a file).
+    void updateIntegratedNow() noexcept { updateIntegrated(); }
+
     float getMomentaryLufs() const noexcept { return momentaryLufs.load (std::memory_order_relaxed); }
     float getShortTermLufs() const noexcept { return shortTermLufs.load (std::memory_order_relaxed); }
     float getIntegratedLufs() const noexcept { return integratedLufs.load (std::memory_order_relaxed); }

@@ -1,0 +1,428 @@
+#include "core/ReferenceFileLoader.h"
+#include "tests/support/TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace
+{
+using velmo::test::TestAudioFiles;
+using Format = TestAudioFiles::Format;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds (60); // sanitizer builds are slow
+
+std::optional<ReferenceFileLoader::FileInfo> waitForScan (ReferenceFileLoader& loader, Clock::duration patience = kPatience)
+{
+    const auto until = Clock::now() + patience;
+    ReferenceFileLoader::FileInfo info;
+    while (Clock::now() < until)
+    {
+        if (loader.takeScanResult (info))
+            return info;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<ReferencePlayer::Clip> waitForClip (ReferenceFileLoader& loader, Clock::duration patience = kPatience)
+{
+    const auto until = Clock::now() + patience;
+    while (Clock::now() < until)
+    {
+        if (auto clip = loader.takeClip())
+            return clip;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return nullptr;
+}
+
+class ReferenceFileLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { loader.startThread (juce::Thread::Priority::low); }
+
+    ReferenceFileLoader::FileInfo scan (const juce::File& file)
+    {
+        loader.requestScan (file);
+        auto info = waitForScan (loader);
+        EXPECT_TRUE (info.has_value()) << "no scan result for " << file.getFullPathName();
+        return info.value_or (ReferenceFileLoader::FileInfo {});
+    }
+
+    TestAudioFiles files;
+    ReferenceFileLoader loader;
+};
+
+//==============================================================================
+struct ScanCase
+{
+    Format format;
+    int numChannels;
+    double sampleRate;
+};
+
+std::string scanCaseName (const ::testing::TestParamInfo<ScanCase>& info)
+{
+    const auto& c = info.param;
+    return std::string (TestAudioFiles::extension (c.format) + 1) + (c.numChannels == 1 ? "Mono" : "Stereo")
+           + std::to_string (static_cast<int> (c.sampleRate));
+}
+
+class ReferenceFileLoaderScanTest : public ReferenceFileLoaderTest, public ::testing::WithParamInterface<ScanCase>
+{
+};
+
+// A 1 kHz sine with -20 dBFS peaks reads -20 LUFS on both sides (a mono file plays on both).
+TEST_P (ReferenceFileLoaderScanTest, ReportsLengthOverviewAndLoudness)
+{
+    const auto [format, numChannels, rate] = GetParam();
+    const auto frames = static_cast<int> (rate * 3.0);
+    const auto file = files.write ("tone", format, TestAudioFiles::sine (numChannels, frames, rate, 1000.0, -20.0), rate);
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto info = scan (file);
+    ASSERT_TRUE (info.ok) << info.error;
+    EXPECT_TRUE (info.error.isEmpty());
+    EXPECT_EQ (info.path, file.getFullPathName());
+    EXPECT_EQ (info.numChannels, numChannels);
+    EXPECT_DOUBLE_EQ (info.sampleRate, rate);
+    EXPECT_NEAR (info.lengthSeconds, 3.0, 1.0 / rate);
+    EXPECT_NEAR (info.integratedLufs, -20.0f, 0.1f);
+
+    const auto lossy = format == Format::Ogg;
+    const auto low = lossy ? 0.09f : 0.099f;
+    const auto high = lossy ? 0.11f : 0.1005f;
+    ASSERT_EQ (info.peakMin.size(), 2048u);
+    ASSERT_EQ (info.peakMax.size(), 2048u);
+    for (size_t bin = 0; bin < 2048; ++bin)
+    {
+        ASSERT_GE (info.peakMax[bin], low) << bin;
+        ASSERT_LE (info.peakMax[bin], high) << bin;
+        ASSERT_LE (info.peakMin[bin], -low) << bin;
+        ASSERT_GE (info.peakMin[bin], -high) << bin;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ReferenceFileLoaderScanTest,
+                          ::testing::Values (ScanCase { Format::Wav, 1, 44100.0 }, ScanCase { Format::Wav, 2, 48000.0 },
+                                             ScanCase { Format::Aiff, 2, 44100.0 }, ScanCase { Format::Aiff, 1, 48000.0 },
+                                             ScanCase { Format::Flac, 1, 48000.0 }, ScanCase { Format::Flac, 2, 44100.0 },
+                                             ScanCase { Format::Ogg, 2, 48000.0 }, ScanCase { Format::Ogg, 1, 44100.0 }),
+                          scanCaseName);
+
+//==============================================================================
+// The value stands for the whole file, its last second and a short file included.
+TEST_F (ReferenceFileLoaderTest, LoudnessCoversTheWholeFile)
+{
+    struct Case
+    {
+        double seconds;
+        float expected;
+    };
+    for (const auto c : { Case { 0.5, -20.0f }, Case { 1.25, -20.0f }, Case { 2.9, -20.0f }, Case { 0.3, -100.0f } })
+    {
+        const auto frames = static_cast<int> (48000.0 * c.seconds);
+        const auto info = scan (files.write ("short", Format::Wav, TestAudioFiles::sine (2, frames, 48000.0, 1000.0, -20.0), 48000.0));
+        ASSERT_TRUE (info.ok);
+        EXPECT_NEAR (info.integratedLufs, c.expected, 0.1f) << c.seconds << " s";
+    }
+
+    // Two quiet seconds (under the relative gate) and a loud last one. Gating blocks: seven loud
+    // ones and three across the step with a quarter, half and three quarters of the loud power,
+    // so 10·log10(8.5 / 10) = -0.71 LU below the tone. The once-per-second value, taken at 2.3 s,
+    // would have seen only the three across the step (-23 LUFS).
+    auto audio = TestAudioFiles::sine (2, 48000 * 3, 48000.0, 1000.0, -20.0);
+    audio.applyGain (0, 48000 * 2, 0.001f);
+    const auto info = scan (files.write ("late", Format::Wav, audio, 48000.0));
+    EXPECT_NEAR (info.integratedLufs, -20.71f, 0.1f);
+}
+
+TEST_F (ReferenceFileLoaderTest, OverviewFollowsTheMidOfBothChannels)
+{
+    const auto audio = TestAudioFiles::generate (2, 48000, [] (int channel, int i)
+    {
+        const auto value = 0.5f * std::sin (0.05f * static_cast<float> (i));
+        return channel == 0 ? value : -value;
+    });
+    const auto info = scan (files.write ("opposed", Format::Wav, audio, 48000.0));
+    ASSERT_TRUE (info.ok);
+    for (size_t bin = 0; bin < 2048; ++bin)
+    {
+        ASSERT_NEAR (info.peakMax[bin], 0.0f, 1e-4f) << bin;
+        ASSERT_NEAR (info.peakMin[bin], 0.0f, 1e-4f) << bin;
+    }
+    EXPECT_GT (info.integratedLufs, -20.0f); // the channels themselves are loud
+}
+
+TEST_F (ReferenceFileLoaderTest, FileShorterThanTheOverviewLeavesBinsAtZero)
+{
+    const auto audio = TestAudioFiles::generate (1, 1000, [] (int, int) { return 0.5f; });
+    const auto info = scan (files.write ("brief", Format::Wav, audio, 48000.0));
+    ASSERT_TRUE (info.ok);
+
+    int filled = 0;
+    for (size_t bin = 0; bin < 2048; ++bin)
+    {
+        EXPECT_EQ (info.peakMin[bin], 0.0f) << bin;
+        if (info.peakMax[bin] != 0.0f)
+        {
+            EXPECT_FLOAT_EQ (info.peakMax[bin], 0.5f) << bin;
+            ++filled;
+        }
+    }
+    EXPECT_EQ (filled, 1000); // each sample has a bin of its own
+    EXPECT_FLOAT_EQ (info.peakMax[0], 0.5f);
+    EXPECT_EQ (info.peakMax[1], 0.0f);
+    EXPECT_FLOAT_EQ (info.peakMax[2045], 0.5f); // ⌊999 × 2048 / 1000⌋
+    EXPECT_EQ (info.peakMax[2047], 0.0f);
+}
+
+//==============================================================================
+struct ErrorCase
+{
+    const char* name;
+    std::function<juce::File (const TestAudioFiles&)> make;
+    const char* caption;
+};
+
+TEST_F (ReferenceFileLoaderTest, UnusableFilesGiveTheirCaptions)
+{
+    const char noise[] = "this is not audio at all, just some text that goes on for a while......";
+    const std::vector<ErrorCase> cases {
+        { "mp3", [&] (const TestAudioFiles& f) { return f.writeBytes ("song.mp3", noise, sizeof (noise)); },
+          ReferenceFileLoader::kUnreadableCaption },
+        { "text named wav", [&] (const TestAudioFiles& f) { return f.writeBytes ("fake.wav", noise, sizeof (noise)); },
+          ReferenceFileLoader::kUnreadableCaption },
+        { "text named flac", [&] (const TestAudioFiles& f) { return f.writeBytes ("fake.flac", noise, sizeof (noise)); },
+          ReferenceFileLoader::kUnreadableCaption },
+        { "missing", [] (const TestAudioFiles& f) { return f.path().getChildFile ("missing.wav"); },
+          ReferenceFileLoader::kUnreadableCaption },
+        { "folder", [] (const TestAudioFiles& f)
+          {
+              auto folder = f.path().getChildFile ("folder.wav");
+              folder.createDirectory();
+              return folder;
+          },
+          ReferenceFileLoader::kUnreadableCaption },
+        // Nothing writes to it: opening it for reading must not wait for a writer.
+        { "fifo", [] (const TestAudioFiles& f)
+          {
+              auto fifo = f.path().getChildFile ("pipe.wav");
+              ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
+              return fifo;
+          },
+          ReferenceFileLoader::kUnreadableCaption },
+        { "device", [] (const TestAudioFiles& f)
+          {
+              auto link = f.path().getChildFile ("device.wav");
+              juce::File ("/dev/zero").createSymbolicLink (link, true);
+              return link;
+          },
+          ReferenceFileLoader::kUnreadableCaption },
+        { "empty wav", [] (const TestAudioFiles& f) { return f.write ("empty", Format::Wav, juce::AudioBuffer<float> (2, 0), 48000.0); },
+          ReferenceFileLoader::kNoAudioCaption },
+        { "empty flac", [] (const TestAudioFiles& f) { return f.write ("empty", Format::Flac, juce::AudioBuffer<float> (1, 0), 44100.0); },
+          ReferenceFileLoader::kNoAudioCaption },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = c.make (files);
+        const auto info = scan (file);
+        EXPECT_FALSE (info.ok) << c.name;
+        EXPECT_EQ (info.error, juce::String (c.caption)) << c.name;
+        EXPECT_EQ (info.path, file.getFullPathName()) << c.name;
+        EXPECT_EQ (info.integratedLufs, -100.0f) << c.name;
+        EXPECT_TRUE (info.peakMin.empty() && info.peakMax.empty()) << c.name;
+    }
+}
+
+// A failed scan keeps the last good file for region jobs.
+TEST_F (ReferenceFileLoaderTest, FailedScanKeepsTheLastGoodFile)
+{
+    const auto good = files.write ("good", Format::Wav, TestAudioFiles::sine (2, 48000, 48000.0, 440.0, -6.0), 48000.0);
+    ASSERT_TRUE (scan (good).ok);
+    ASSERT_FALSE (scan (files.path().getChildFile ("missing.wav")).ok);
+
+    loader.requestRegion (0.0, 0.5, 0.0);
+    const auto clip = waitForClip (loader);
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ (clip->buffer.getNumSamples(), 24000);
+}
+
+//==============================================================================
+// A 300 s mono file at 8 kHz whose samples hold their own index, so a clip shows where it
+// was read from.
+class ReferenceFileLoaderRegionTest : public ReferenceFileLoaderTest
+{
+protected:
+    static constexpr double kFileRate = 8000.0;
+    static constexpr int kFileFrames = 300 * 8000;
+
+    static float valueAt (juce::int64 index) { return static_cast<float> (index) / 16777216.0f; }
+
+    void SetUp() override
+    {
+        ReferenceFileLoaderTest::SetUp();
+        const auto audio = TestAudioFiles::generate (1, kFileFrames, [] (int, int i) { return valueAt (i); });
+        info = scan (files.write ("indexed", Format::Wav, audio, kFileRate, true));
+        ASSERT_TRUE (info.ok);
+    }
+
+    ReferenceFileLoader::FileInfo info;
+};
+
+TEST_F (ReferenceFileLoaderRegionTest, RegionsAreClampedToTheFileAndSixtySeconds)
+{
+    struct Case
+    {
+        double start, end;
+        double expectedStart;
+        int expectedFrames; // 0: no clip
+    };
+    const Case cases[] {
+        { 10.0, 100.0, 10.0, 60 * 8000 },      // cut to its first 60 s
+        { -5.0, 20.0, 0.0, 20 * 8000 },        // starts at the file's start
+        { 290.0, 400.0, 290.0, 10 * 8000 },    // ends at the file's end
+        { 12.3456, 13.0, 12.3456, 5235 },      // ⌊0.6544 s × 8000⌋ from ⌊12.3456 s × 8000⌋
+        { -5.0, -1.0, 0.0, 0 },                // ends before 0
+        { 50.0, 40.0, 0.0, 0 },                // starts after its end
+        { 400.0, 500.0, 0.0, 0 },              // after the file
+        { 30.0, 30.0, 0.0, 0 },                // empty
+    };
+
+    for (const auto& c : cases)
+    {
+        loader.requestRegion (c.start, c.end, 0.0);
+        if (c.expectedFrames == 0)
+        {
+            EXPECT_EQ (waitForClip (loader, std::chrono::milliseconds (300)), nullptr) << c.start << ".." << c.end;
+            continue;
+        }
+
+        const auto clip = waitForClip (loader);
+        ASSERT_NE (clip, nullptr) << c.start << ".." << c.end;
+        EXPECT_DOUBLE_EQ (clip->startSeconds, c.expectedStart);
+        EXPECT_EQ (clip->fileLufs, info.integratedLufs);
+        ASSERT_EQ (clip->buffer.getNumChannels(), 2);
+        ASSERT_EQ (clip->buffer.getNumSamples(), c.expectedFrames) << c.start << ".." << c.end;
+
+        const auto first = static_cast<juce::int64> (std::floor (c.expectedStart * kFileRate));
+        EXPECT_EQ (clip->buffer.getSample (0, 0), valueAt (first));
+        EXPECT_EQ (clip->buffer.getSample (0, c.expectedFrames - 1), valueAt (first + c.expectedFrames - 1));
+        for (int i = 0; i < c.expectedFrames; i += 997)
+            ASSERT_EQ (clip->buffer.getSample (1, i), clip->buffer.getSample (0, i)) << "mono is duplicated";
+    }
+}
+
+TEST_F (ReferenceFileLoaderRegionTest, CancelDropsQueuedWorkAndTheScannedFile)
+{
+    loader.requestRegion (0.0, 60.0, 0.0);
+    loader.cancel();
+    EXPECT_EQ (waitForClip (loader, std::chrono::milliseconds (300)), nullptr);
+
+    // The scanned file is forgotten too.
+    loader.requestRegion (0.0, 1.0, 0.0);
+    EXPECT_EQ (waitForClip (loader, std::chrono::milliseconds (300)), nullptr);
+    ReferenceFileLoader::FileInfo unused;
+    EXPECT_FALSE (loader.takeScanResult (unused));
+}
+
+//==============================================================================
+struct ResampleCase
+{
+    double fileRate;
+    double hostRate;
+    double seconds;
+    int expectedFrames;
+};
+
+class ReferenceFileLoaderResampleTest : public ReferenceFileLoaderTest, public ::testing::WithParamInterface<ResampleCase>
+{
+};
+
+TEST_P (ReferenceFileLoaderResampleTest, RegionIsResampledToTheHostRate)
+{
+    const auto [fileRate, hostRate, seconds, expectedFrames] = GetParam();
+    const auto frames = static_cast<int> (fileRate * (seconds + 1.0));
+    const auto file = files.write ("tone", Format::Wav, TestAudioFiles::sine (1, frames, fileRate, 1000.0, -6.0206), fileRate);
+    ASSERT_TRUE (scan (file).ok);
+
+    loader.requestRegion (0.0, seconds, hostRate);
+    const auto clip = waitForClip (loader);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_EQ (clip->buffer.getNumSamples(), expectedFrames);
+
+    // Still a 1 kHz tone of the same level at the new rate: 2000 zero crossings a second.
+    const auto* left = clip->buffer.getReadPointer (0);
+    const auto clipRate = hostRate > 0.0 ? hostRate : fileRate;
+    const auto from = static_cast<int> (clipRate * 0.25);
+    const auto span = static_cast<int> (clipRate);
+    int crossings = 0;
+    float peak = 0.0f;
+    for (int i = from + 1; i <= from + span; ++i)
+    {
+        crossings += (left[i - 1] < 0.0f) != (left[i] < 0.0f) ? 1 : 0;
+        peak = std::max (peak, std::abs (left[i]));
+    }
+    EXPECT_NEAR (crossings, 2000, 2);
+    EXPECT_NEAR (peak, 0.5f, 0.01f);
+    EXPECT_EQ (clip->buffer.getSample (1, from), left[from]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ReferenceFileLoaderResampleTest,
+                          ::testing::Values (ResampleCase { 44100.0, 48000.0, 60.0, 60 * 48000 },
+                                             ResampleCase { 48000.0, 44100.0, 60.0, 60 * 44100 },
+                                             ResampleCase { 44100.0, 96000.0, 2.0, 2 * 96000 },
+                                             ResampleCase { 44100.0, 44100.0, 2.0, 2 * 44100 },
+                                             ResampleCase { 48000.0, 0.0, 2.0, 2 * 48000 }));
+
+//==============================================================================
+TEST_F (ReferenceFileLoaderTest, NewFileCancelsARunningScan)
+{
+    // An hour at 8 kHz: long enough that a full scan takes clearly longer than one chunk.
+    const auto second = TestAudioFiles::sine (1, 8000, 8000.0, 100.0, -20.0);
+    const auto longFile = files.write ("long", Format::Wav, second, 8000.0, false, 3600);
+    const auto shortFile = files.write ("short", Format::Wav, TestAudioFiles::sine (2, 4800, 48000.0, 1000.0, -20.0), 48000.0);
+
+    const auto started = Clock::now();
+    loader.requestScan (longFile);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const auto switched = Clock::now();
+    loader.requestScan (shortFile);
+
+    const auto first = waitForScan (loader);
+    const auto answered = Clock::now();
+    ASSERT_TRUE (first.has_value());
+    EXPECT_EQ (first->path, shortFile.getFullPathName());
+    EXPECT_FALSE (waitForScan (loader, std::chrono::milliseconds (300)).has_value()) << "the old scan published";
+
+    // For comparison, the whole long scan.
+    const auto fullStart = Clock::now();
+    const auto full = scan (longFile);
+    const auto fullScan = Clock::now() - fullStart;
+    EXPECT_TRUE (full.ok);
+    EXPECT_NEAR (full.lengthSeconds, 3600.0, 1e-6);
+    if (fullScan > std::chrono::milliseconds (100) && switched - started < fullScan / 2)
+    {
+        EXPECT_LT (answered - switched, fullScan / 2) << "the old scan ran on";
+    }
+
+    // Destruction stops a scan in flight promptly.
+    auto other = std::make_unique<ReferenceFileLoader>();
+    other->startThread (juce::Thread::Priority::low);
+    other->requestScan (longFile);
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const auto stopping = Clock::now();
+    other.reset();
+    EXPECT_LT (Clock::now() - stopping, fullScan / 2 + std::chrono::milliseconds (50));
+}
+} // namespace

@@ -114,7 +114,8 @@ void VelmoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     dsp.prepare ({ sampleRate, static_cast<juce::uint32> (maxBlock), static_cast<juce::uint32> (numInputChannels) });
 
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    testSignal.restart (rate); // the reference player is prepared here too
+    testSignal.restart (rate);
+    referencePlayer.prepare (sampleRate);
 
     referenceBuffer.setSize (2, maxBlock);
     referenceBuffer.clear();
@@ -138,14 +139,12 @@ void VelmoAudioProcessor::reset()
 
 bool VelmoAudioProcessor::referenceClipLoaded() const noexcept
 {
-    return false; // no reference player yet
+    return referencePlayer.hasClip.load() >= 1;
 }
 
 bool VelmoAudioProcessor::renderReference (int numSamples) noexcept
 {
-    // The reference player renders numSamples into channels 0 and 1 of referenceBuffer.
-    juce::ignoreUnused (numSamples);
-    return false;
+    return referencePlayer.render (referenceBuffer, numSamples);
 }
 
 void VelmoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

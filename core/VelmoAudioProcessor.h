@@ -6,6 +6,7 @@
 #include "core/IPeakLevelSource.h"
 #include "core/ParameterLayout.h"
 #include "core/ParameterListener.h"
+#include "core/ReferencePlayer.h"
 #include "core/ServiceEndpoints.h"
 #include "core/SharedTypes.h"
 #include "core/SinkRegistry.h"
@@ -94,6 +95,7 @@ public:
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
     SinkRegistry& getSinkRegistry() noexcept { return sinkRegistry; }
     const TestSignalGenerator& getTestSignal() const noexcept { return testSignal; }
+    ReferencePlayer& getReferencePlayer() noexcept { return referencePlayer; }
 
 private:
     static BusesProperties makeBuses();
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<AnalyticsManager> analytics;
     UpdateChecker updateChecker;
     TestSignalGenerator testSignal;
+    ReferencePlayer referencePlayer;
 
 public:
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -36,6 +37,23 @@ TEST (AudioCallbackAllocation, CounterSeesHeapAllocationsOnThisThreadOnly)
     other.join();
 }
 
+std::unique_ptr<ReferencePlayer::Clip> makeClip (float value)
+{
+    auto clip = std::make_unique<ReferencePlayer::Clip>();
+    clip->buffer.setSize (2, 48000);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (clip->buffer.getWritePointer (c), value, 48000);
+    return clip;
+}
+
+void startReference (VelmoAudioProcessor& processor)
+{
+    auto& player = processor.getReferencePlayer();
+    player.playing = true;
+    player.handOverClip (makeClip (0.3f));
+    processor.referenceSource.store (ReferenceSource::File);
+}
+
 // Runs blocks in every configuration the callback has and requires that none allocates.
 TEST (AudioCallbackAllocation, ProcessBlockNeverAllocates)
 {
@@ -52,10 +70,15 @@ TEST (AudioCallbackAllocation, ProcessBlockNeverAllocates)
         { "short block", false, false, false, 1 },
     };
 
-    for (bool withSidechain : { false, true })
+    // Last two: a playing reference file, alone and selected over a sidechain.
+    for (int config = 0; config < 4; ++config)
     {
+        const bool withSidechain = config % 2 == 1;
+        const bool withFile = config >= 2;
         CallbackHarness h (withSidechain);
         h.processor.resetLoudnessOnPlay.store (true);
+        if (withFile)
+            startReference (h.processor);
         bool playing = false;
         for (const auto& s : steps)
         {
@@ -73,8 +96,32 @@ TEST (AudioCallbackAllocation, ProcessBlockNeverAllocates)
                     h.run (s.blockSize);
                 allocations = counter.getCount();
             }
-            EXPECT_EQ (allocations, 0u) << (withSidechain ? "with sidechain" : "without sidechain");
+            EXPECT_EQ (allocations, 0u) << (withSidechain ? "with sidechain" : "without sidechain")
+                                        << (withFile ? ", file" : "");
             EXPECT_GT (h.analysed.blocks.calls, 0);
+        }
+
+        if (withFile)
+        {
+            // Hand-overs, a clear, a stop and a gain change reach the audio thread between blocks.
+            auto& player = h.processor.getReferencePlayer();
+            h.processor.setNonRealtime (false);
+            const std::function<void()> changes[] = {
+                [&] { player.handOverClip (makeClip (0.5f)); },
+                [&] { player.clearClip(); player.handOverClip (makeClip (0.25f)); },
+                [&] { player.gainDb = -12.0f; },
+                [&] { player.playing = false; },
+                [&] { player.playing = true; player.freeTrash(); },
+            };
+            for (const auto& change : changes)
+            {
+                change();
+                ScopedAllocationCounter counter;
+                for (int i = 0; i < 4; ++i)
+                    h.run (256);
+                EXPECT_EQ (counter.getCount(), 0u);
+            }
+            EXPECT_TRUE (h.processor.referenceActive.load());
         }
     }
 }

@@ -17,6 +17,7 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackAllocationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginStateFuzzTest.cpp

@@ -26,6 +26,10 @@ target_link_libraries(VelmoSanitizedCore
     PRIVATE juce::juce_dsp juce::juce_events
     PUBLIC PkgConfig::CODECS PkgConfig::FFTW3F juce::juce_recommended_config_flags)
 target_compile_options(VelmoSanitizedCore PUBLIC ${_velmo_san_flags})
+# JUCE's FLAC reader shifts negative samples left (defined behaviour from C++20 on and in GCC);
+# that check is left out for JUCE's audio-format module only.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
 target_link_options(VelmoSanitizedCore PUBLIC ${_velmo_san_flags})
 
 add_executable(VelmoSanitizerTests

@@ -270,8 +270,12 @@ void VelmoAudioProcessor::updateTimingFigures (std::int64_t startMicros, int num
     const double ms = static_cast<double> (nowMicros() - startMicros) / 1000.0;
     blockTimeMaxMs.store (juce::jmax (blockTimeMaxMs.load(), ms));
     blockTimeAvgMs.store (blockTimeAvgMs.load() * 0.99 + ms * 0.01);
-    const double load = ms / (numSamples * 1000.0 / getSampleRate()) * 100.0;
-    loadAvgPercent.store (loadAvgPercent.load() * 0.99 + load * 0.01);
+    // A host that never told a rate would otherwise poison the average with infinity.
+    if (const double rate = getSampleRate(); rate > 0.0)
+    {
+        const double load = ms / (numSamples * 1000.0 / rate) * 100.0;
+        loadAvgPercent.store (loadAvgPercent.load() * 0.99 + load * 0.01);
+    }
     blockCount.fetch_add (1);
 }
 

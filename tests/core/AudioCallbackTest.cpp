@@ -316,3 +316,18 @@ TEST (AudioCallback, TimingFiguresAndDenormalMode)
     EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
 }
 }
+
+namespace
+{
+TEST (AudioCallback, BlockBeforeAnyRateKeepsTheLoadFigureFinite)
+{
+    VelmoAudioProcessor processor; // no prepareToPlay: the host never told a rate
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.blockCount.load(), 1);
+    EXPECT_TRUE (std::isfinite (processor.loadAvgPercent.load()));
+    EXPECT_TRUE (std::isfinite (processor.blockTimeAvgMs.load()));
+}
+}

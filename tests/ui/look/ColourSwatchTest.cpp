@@ -72,10 +72,12 @@ TEST_F (ColourSwatchSelector, EverySelectorChangeIsStoredAndReportedOpaque)
     EXPECT_EQ (selector->getCurrentColour(), juce::Colour (0xff112233));
     EXPECT_NE (findCallOutBox (nullptr), nullptr) << "no content root: the box is a desktop window";
 
+    // Delivered at once: the box closes itself when another process's window (parallel
+    // tests) takes the focus.
     selector->setCurrentColour (juce::Colour (0x80ff0000));
-    pumpMessages (30);
+    selector->dispatchPendingMessages();
     selector->setCurrentColour (juce::Colour (0xff0000ff));
-    pumpMessages (30);
+    selector->dispatchPendingMessages();
 
     ASSERT_EQ (reported.size(), 2u);
     EXPECT_EQ (reported[0], juce::Colour (0xffff0000)) << "no alpha slider: always opaque";
@@ -117,7 +119,7 @@ TEST_F (ColourSwatchSelector, ASwatchDestroyedWhileTheBoxIsOpenHearsNothing)
 
     swatch.reset();
     selector->setCurrentColour (juce::Colours::orange);
-    pumpMessages (30);
+    selector->dispatchPendingMessages();
     EXPECT_TRUE (reported.empty());
 }
 

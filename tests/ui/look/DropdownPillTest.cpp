@@ -120,20 +120,13 @@ protected:
 
     void release() { pill->mouseUp (velmo::test::mouseEventAt (*pill, { 20.0f, 14.0f })); }
 
-    // The desktop window the menu opened in, or null.
-    static juce::Component* openMenuWindow()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible())
-                return c;
-        return nullptr;
-    }
+    // The menu window is modal while open. Keys go to it before any timer runs: the menu
+    // closes itself when another process's window (parallel tests) takes the focus.
+    static juce::Component* openMenuWindow() { return juce::Component::getCurrentlyModalComponent(); }
 
     // Picks the n-th item with the keyboard and waits for the completion.
     void choose (int index)
     {
-        pumpMessages (20);
         auto* menu = openMenuWindow();
         ASSERT_NE (menu, nullptr);
         for (int i = 0; i <= index; ++i)
@@ -144,7 +137,6 @@ protected:
 
     void dismiss()
     {
-        pumpMessages (20);
         ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
         pumpMessages (30);
     }
@@ -179,7 +171,6 @@ TEST_F (DropdownPillMenu, DismissingLeavesTheIndexAndGuardsAgainstAnImmediateReo
 
     // The release of the click that closed the menu on the pill does not reopen it ...
     release();
-    pumpMessages (20);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
     // ... a click 200 ms later does.
@@ -201,14 +192,12 @@ TEST_F (DropdownPillMenu, DisabledPillOpensNothing)
 {
     pill->setEnabled (false);
     release();
-    pumpMessages (20);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
 TEST_F (DropdownPillMenu, MenuOutlivingItsPillCompletesSafely)
 {
     release();
-    pumpMessages (20);
     pill.reset();
     dismiss();
     EXPECT_TRUE (selections.empty());

@@ -1,3 +1,4 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HintManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditor.cpp
 )

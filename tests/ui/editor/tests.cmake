@@ -1,3 +1,4 @@
 list(APPEND VELMO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HintManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
 )

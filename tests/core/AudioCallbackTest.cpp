@@ -15,17 +15,7 @@ using velmo::test::FakePlayHead;
 using velmo::test::TestAudioSink;
 using H = CallbackHarness;
 
-// Every sample of both channels of what the recorder holds equals (l, r).
-::testing::AssertionResult holdsConstant (const BlockRecorder& rec, float l, float r)
-{
-    if (rec.recorded == 0)
-        return ::testing::AssertionFailure() << "nothing received";
-    for (int i = 0; i < rec.recorded; ++i)
-        if (rec.sample (0, i) != l || rec.sample (1, i) != r)
-            return ::testing::AssertionFailure() << "sample " << i << " is (" << rec.sample (0, i) << ", "
-                                                 << rec.sample (1, i) << "), expected (" << l << ", " << r << ")";
-    return ::testing::AssertionSuccess();
-}
+using velmo::test::holdsConstant;
 
 float rampAt (int sampleIndex) { return std::min (1.0f, static_cast<float> (sampleIndex + 1) / 480.0f); }
 

@@ -21,16 +21,7 @@ std::unique_ptr<ReferencePlayer::Clip> constantClip (int numChannels = 2, int le
     return clip;
 }
 
-::testing::AssertionResult holdsConstant (const BlockRecorder& rec, float l, float r)
-{
-    if (rec.recorded == 0)
-        return ::testing::AssertionFailure() << "nothing received";
-    for (int i = 0; i < rec.recorded; ++i)
-        if (rec.sample (0, i) != l || rec.sample (1, i) != r)
-            return ::testing::AssertionFailure() << "sample " << i << " is (" << rec.sample (0, i) << ", "
-                                                 << rec.sample (1, i) << "), expected (" << l << ", " << r << ")";
-    return ::testing::AssertionSuccess();
-}
+using velmo::test::holdsConstant;
 
 // Which signal is the reference, with a clip loaded and playing.
 TEST (ReferenceCallback, FileOrSidechainAsTheReference)

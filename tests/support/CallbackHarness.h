@@ -4,6 +4,8 @@
 #include "tests/support/FakePlayHead.h"
 #include "tests/support/TestSinks.h"
 
+#include <gtest/gtest.h>
+
 namespace velmo::test
 {
 // A processor prepared the way a host prepares it, with a fake play head and one test sink
@@ -67,4 +69,16 @@ public:
     double rate;
     float inputScale = 1.0f; // scales the main input's two values
 };
+
+// Every sample of both channels of what the recorder holds equals (l, r).
+inline ::testing::AssertionResult holdsConstant (const BlockRecorder& rec, float l, float r)
+{
+    if (rec.recorded == 0)
+        return ::testing::AssertionFailure() << "nothing received";
+    for (int i = 0; i < rec.recorded; ++i)
+        if (rec.sample (0, i) != l || rec.sample (1, i) != r)
+            return ::testing::AssertionFailure() << "sample " << i << " is (" << rec.sample (0, i) << ", "
+                                                 << rec.sample (1, i) << "), expected (" << l << ", " << r << ")";
+    return ::testing::AssertionSuccess();
+}
 }

@@ -87,7 +87,11 @@ void AudioVisualizerBase::paint (juce::Graphics& g)
     }
 
     if (! phosphorImage.isValid() || phosphorImage.getWidth() != width || phosphorImage.getHeight() != height)
+    {
         phosphorImage = juce::Image (juce::Image::ARGB, width, height, true, juce::NativeImageType());
+        // The column terms depend on the height too; rebuilt with the new size.
+        vignetteColumns.clear();
+    }
     else
         phosphorImage.clear (phosphorImage.getBounds());
 

@@ -207,6 +207,33 @@ TEST (AudioVisualizerBaseTest, FullPhosphorTurnsContentIntoScanLinedGreen)
     EXPECT_LT (corner.getGreen(), 0.6f * centre.getGreen());             // vignette
 }
 
+TEST (AudioVisualizerBaseTest, VignetteFollowsAHeightChangeAtTheSameWidth)
+{
+    ProbeView view;
+    view.content = [] (juce::Graphics& g) { g.fillAll (juce::Colour (130, 130, 130)); };
+    view.setPhosphorEnabled (true);
+    tick (view, 20);
+
+    // In the middle row only the column term darkens the left edge against the centre:
+    // (x - cx)^2 * 0.55 / (cx^2 + cy^2), whose denominator depends on the height.
+    const auto edgeOverCentre = [&view] (int width, int height)
+    {
+        view.setSize (width, height);
+        const auto image = render (view);
+        const auto row = height / 2;
+        return (float) image.getPixelAt (0, row).getGreen() / (float) image.getPixelAt (width / 2, row).getGreen();
+    };
+    const auto expected = [] (float width, float height)
+    {
+        const auto cx = width * 0.5f, cy = height * 0.5f;
+        return 1.0f - cx * cx * 0.55f / (cx * cx + cy * cy);
+    };
+
+    EXPECT_NEAR (edgeOverCentre (64, 40), expected (64.0f, 40.0f), 0.02f);
+    EXPECT_NEAR (edgeOverCentre (64, 400), expected (64.0f, 400.0f), 0.02f);
+    EXPECT_NEAR (edgeOverCentre (64, 40), expected (64.0f, 40.0f), 0.02f);
+}
+
 TEST (AudioVisualizerBaseTest, PartialPhosphorBlendsEachChannelTowardTheGreenPicture)
 {
     ProbeView view;

@@ -109,10 +109,13 @@ void FFTProcessor::precomputeSlopeGains()
 {
     slopeGains.assign (static_cast<size_t> (numBins), 1.0f);
 
-    if (std::abs (slope) < kMinSlope)
+    const auto rate = static_cast<float> (sampleRate);
+
+    // Without a frequency axis there is nothing to tilt around; a falling tilt would
+    // otherwise give every bin an infinite gain.
+    if (std::abs (slope) < kMinSlope || ! std::isfinite (rate) || rate <= 0.0f)
         return;
 
-    const auto rate = static_cast<float> (sampleRate);
     const auto size = static_cast<float> (fftSize);
 
     for (int j = 1; j < numBins; ++j)

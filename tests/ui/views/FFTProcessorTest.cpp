@@ -204,6 +204,29 @@ TEST (FFTProcessorTest, SlopeGainsPivotAtOneKilohertz)
     }
 }
 
+TEST (FFTProcessorTest, SlopeWithoutAUsableSampleRateLeavesTheCurvesUntilted)
+{
+    const Signal signal = sine (4096, 100, 0.5f);
+
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        for (const float slope : { -4.5f, 3.0f })
+        {
+            FFTProcessor p;
+            configured (p, 12);
+            p.sampleRate = rate;
+            p.slope = slope;
+            p.precomputeSlopeGains();
+            for (const auto gain : p.getSlopeGains())
+                ASSERT_EQ (gain, 1.0f) << "rate " << rate << " slope " << slope;
+
+            const auto curves = analyse (p, signal, signal);
+            EXPECT_NEAR (curves.a[100], -6.02f, 0.05f) << "rate " << rate << " slope " << slope;
+            EXPECT_EQ (curves.a[1000], -90.0f) << "rate " << rate << " slope " << slope;
+        }
+    }
+}
+
 TEST (FFTProcessorTest, SlopeTiltsTheCurvesButNeverBinZero)
 {
     FFTProcessor p;

@@ -38,6 +38,19 @@ protected:
     juce::PluginDescription description;
 };
 
+TEST (VST3Bundle, CarriesTheEmbeddedFontsCopyrightAndLicence)
+{
+    const auto notice = kBundle.getChildFile (VELMO_BUNDLED_FONT_NOTICE);
+    ASSERT_TRUE (notice.existsAsFile()) << notice.getFullPathName();
+
+    juce::MemoryBlock bundled, source;
+    ASSERT_TRUE (notice.loadFileAsData (bundled));
+    ASSERT_TRUE (juce::File (VELMO_FONT_COPYRIGHT_FILE).loadFileAsData (source));
+    EXPECT_GT (source.getSize(), 0u);
+    EXPECT_EQ (bundled, source);
+    EXPECT_TRUE (notice.loadFileAsString().contains ("JetBrains"));
+}
+
 TEST_F (VST3HostTest, FactoryExports)
 {
     const auto so = kBundle.getChildFile ("Contents/x86_64-linux/Velmo.so");

@@ -67,10 +67,13 @@ endif()
 # The embedded fonts' copyright and licence notice travels inside the bundle. Checked on
 # every build, so a bundle that was built before still gets it.
 set(VELMO_BUNDLED_FONT_NOTICE "Contents/Resources/JetBrainsMono-copyright.txt")
+set(VELMO_BUNDLED_FONT_LICENCE "Contents/Resources/JetBrainsMono-LICENSE-Apache-2.0.txt")
 set(_velmo_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Velmo_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_custom_target(VelmoFontNotice ALL
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${_velmo_bundle}/Contents/Resources"
     COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${VELMO_FONT_COPYRIGHT_FILE}"
             "${_velmo_bundle}/${VELMO_BUNDLED_FONT_NOTICE}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${VELMO_FONT_LICENCE_FILE}"
+            "${_velmo_bundle}/${VELMO_BUNDLED_FONT_LICENCE}"
     VERBATIM)
 add_dependencies(VelmoFontNotice Velmo_VST3)

@@ -49,6 +49,11 @@ TEST (VST3Bundle, CarriesTheEmbeddedFontsCopyrightAndLicence)
     EXPECT_GT (source.getSize(), 0u);
     EXPECT_EQ (bundled, source);
     EXPECT_TRUE (notice.loadFileAsString().contains ("JetBrains"));
+
+    const auto licence = kBundle.getChildFile (VELMO_BUNDLED_FONT_LICENCE);
+    ASSERT_TRUE (licence.existsAsFile()) << licence.getFullPathName();
+    EXPECT_EQ (licence.loadFileAsString(), juce::File (VELMO_FONT_LICENCE_FILE).loadFileAsString());
+    EXPECT_TRUE (licence.loadFileAsString().contains ("Apache License"));
 }
 
 TEST_F (VST3HostTest, FactoryExports)

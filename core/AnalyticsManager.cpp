@@ -36,11 +36,6 @@ AnalyticsManager::~AnalyticsManager()
     dropQueue();
 }
 
-juce::String AnalyticsManager::getRequestAddress() const
-{
-    return requestAddress;
-}
-
 bool AnalyticsManager::readConsent()
 {
     AnalyzerSettings::ScopedProperties props;

@@ -37,9 +37,6 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     int getNumQueuedEvents() const;
 
-    // The collection address with "measurement_id" and "api_secret" appended.
-    juce::String getRequestAddress() const;
-
     static bool readConsent();
 
 private:

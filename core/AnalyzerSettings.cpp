@@ -17,6 +17,7 @@ namespace
         std::unique_ptr<juce::InterProcessLock> lock;
         bool held = false;
         int depth = 0;
+        juce::PropertiesFile* open = nullptr; // the outermost accessor's object
     };
 
     ProcessLockState& processLockState()
@@ -134,13 +135,23 @@ ScopedProperties::ScopedProperties()
         return;
 
     processLock = std::make_unique<ProcessLock> (file);
-    properties = std::make_unique<juce::PropertiesFile> (file, options);
+    auto& state = processLockState();
+    if (state.open == nullptr)
+    {
+        ownedProperties = std::make_unique<juce::PropertiesFile> (file, options);
+        state.open = ownedProperties.get();
+    }
+    properties = state.open;
 }
 
 ScopedProperties::~ScopedProperties()
 {
     // Write while both locks are still held.
-    properties.reset();
+    if (ownedProperties != nullptr)
+    {
+        ownedProperties.reset();
+        processLockState().open = nullptr;
+    }
     processLock.reset();
 }
 

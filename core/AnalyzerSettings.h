@@ -28,8 +28,8 @@ namespace AnalyzerSettings
         ~ScopedProperties();
 
         // May be null: callers then behave as if every key were absent.
-        juce::PropertiesFile* get() const noexcept { return properties.get(); }
-        juce::PropertiesFile* operator->() const noexcept { return properties.get(); }
+        juce::PropertiesFile* get() const noexcept { return properties; }
+        juce::PropertiesFile* operator->() const noexcept { return properties; }
         explicit operator bool() const noexcept { return properties != nullptr; }
 
     private:
@@ -37,7 +37,10 @@ namespace AnalyzerSettings
 
         const juce::ScopedLock lock;
         std::unique_ptr<ProcessLock> processLock;
-        std::unique_ptr<juce::PropertiesFile> properties;
+        // An accessor opened inside another on the same thread uses the outer one's object:
+        // a second object would hold the file as it was and write over the inner one's changes.
+        std::unique_ptr<juce::PropertiesFile> ownedProperties;
+        juce::PropertiesFile* properties = nullptr;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedProperties)
     };

@@ -5,25 +5,24 @@
 
 namespace
 {
-// Our chunks nest three elements deep. The framework's XML reader recurses per level, so a
-// corrupt chunk nested thousands deep could exhaust a host thread's stack.
-constexpr int kMaxNesting = 64;
+// The framework's XML reader recurses once per nested element and follows a document type's
+// entities into each other, so a corrupt chunk could exhaust a host thread's stack. Tags can
+// hide inside quotes or broken tags, so rather than the nesting, bound what the reader can
+// recurse into at all: every element starts with a '<', and our chunks hold about twenty and
+// no document type.
+constexpr int kMaxElements = 256;
 
-bool nestsTooDeep (const char* text, int size)
+bool mayExhaustTheReader (const char* text, int size)
 {
-    int depth = 0;
-    for (int i = 0; i + 1 < size; ++i)
+    int elements = 0;
+    for (int i = 0; i < size; ++i)
     {
-        const auto c = text[i], next = text[i + 1];
-        if (c == '<' && next == '/')
-            --depth;
-        else if (c == '<' && next != '?' && next != '!')
-        {
-            if (++depth > kMaxNesting)
-                return true;
-        }
-        else if (c == '/' && next == '>')
-            --depth;
+        if (text[i] != '<' || (i + 1 < size && text[i + 1] == '/'))
+            continue;
+        if (++elements > kMaxElements)
+            return true;
+        if (std::strncmp (text + i, "<!DOCTYPE", 9) == 0)
+            return true;
     }
     return false;
 }
@@ -105,7 +104,7 @@ bool PluginState::deserialize (juce::AudioProcessorValueTreeState& parameters, j
     const auto textSize = juce::jmin (length, size - 8);
     juce::HeapBlock<char> text (static_cast<size_t> (textSize) + 4, true);
     std::memcpy (text.get(), bytes + 8, static_cast<size_t> (textSize));
-    if (nestsTooDeep (text.get(), textSize))
+    if (mayExhaustTheReader (text.get(), textSize))
         return false;
 
     const auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),

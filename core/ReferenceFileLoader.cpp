@@ -201,7 +201,7 @@ void ReferenceFileLoader::runScan (const Job& scanJob)
     info.path = scanJob.file.getFullPathName();
 
     auto reader = openReader (scanJob.file);
-    if (reader == nullptr)
+    if (reader == nullptr || reader->sampleRate > kMaxSampleRate)
     {
         info.error = kUnreadableCaption;
     }
@@ -277,7 +277,8 @@ void ReferenceFileLoader::runRegion (const Job& regionJob)
         return;
 
     auto reader = openReader (regionJob.file);
-    if (reader == nullptr || ! (reader->sampleRate > 0.0))
+    // The file is opened anew and may have changed since its scan.
+    if (reader == nullptr || ! (reader->sampleRate > 0.0 && reader->sampleRate <= kMaxSampleRate))
         return;
 
     const auto sourceRate = reader->sampleRate;
@@ -303,9 +304,11 @@ void ReferenceFileLoader::runRegion (const Job& regionJob)
     if (start >= end)
         return;
 
-    const auto numSamples = static_cast<int> (std::floor ((end - start) * sourceRate));
-    if (numSamples <= 0)
+    // At most 60 s at the highest rate, so the count fits; a region that is not a number gives none.
+    const auto wantedSamples = std::floor ((end - start) * sourceRate);
+    if (! (wantedSamples >= 1.0))
         return;
+    const auto numSamples = static_cast<int> (wantedSamples);
 
     const auto firstSample = static_cast<juce::int64> (std::floor (sourceRate * start));
     const auto readChannels = static_cast<int> (std::min (reader->numChannels, 2u));

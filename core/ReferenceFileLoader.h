@@ -19,6 +19,9 @@ public:
     static constexpr int kChunkSamples = 32768;
     static constexpr double kMaxRegionSeconds = 60.0;
     static constexpr int kStopTimeoutMs = 4000;
+    // The highest rate of real audio files; a header claiming more is corrupt, and a region of
+    // it would need memory without bound.
+    static constexpr double kMaxSampleRate = 768000.0;
 
     enum class JobType : int32_t
     {

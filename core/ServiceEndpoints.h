@@ -15,7 +15,6 @@ struct ServiceEndpoints
 
     static ServiceEndpoints fromBuild();
 
-    bool updateCheckEnabled() const { return updateServerUrl.isNotEmpty(); }
     bool analyticsEnabled() const
     {
         return analyticsUrl.isNotEmpty() && analyticsMeasurementId.isNotEmpty() && analyticsApiSecret.isNotEmpty();

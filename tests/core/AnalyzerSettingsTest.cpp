@@ -232,6 +232,23 @@ TEST (AnalyzerSettings, AccessorsSeeEarlierWritesAndMayNest)
     EXPECT_EQ (target, -11.0f);
 }
 
+// A nested accessor's write must survive the outer one, which read the file before it.
+TEST (AnalyzerSettings, NestedWritesAreKeptByTheOuterAccessor)
+{
+    TemporaryHome home;
+    {
+        AnalyzerSettings::ScopedProperties outer;
+        {
+            AnalyzerSettings::ScopedProperties inner;
+            inner->setValue ("curveDrawOrder", "2,1,0,3,4");
+        }
+        outer->setValue ("lufsTarget", -11.0);
+    }
+    AnalyzerSettings::ScopedProperties props;
+    EXPECT_EQ (props->getValue ("curveDrawOrder"), "2,1,0,3,4");
+    EXPECT_EQ (props->getDoubleValue ("lufsTarget"), -11.0);
+}
+
 TEST (AnalyzerSettings, ThreadsWritingTogetherKeepEveryKey)
 {
     TemporaryHome home;

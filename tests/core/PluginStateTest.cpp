@@ -234,6 +234,31 @@ TEST_F (RejectionFixture, MalformedChunksChangeNothing)
     EXPECT_EQ (changes.deliver(), 0);
 }
 
+// Chunks that the XML reader would otherwise follow down until the host thread's stack runs
+// out: a nesting hidden from a scan for tags, and an entity that expands to itself.
+TEST_F (RejectionFixture, ChunksThatWouldExhaustTheStackAreRefused)
+{
+    const auto hiddenNesting = juce::String::repeatedString ("<a x='/>'>", 200000);
+    const auto afterBadTag = "<a '" + juce::String::repeatedString ("<a>", 200000) + "'/>";
+    const auto selfExpandingEntity = juce::String ("<?xml version=\"1.0\"?><!DOCTYPE PluginState [<!ENTITY a \"&xa;\">]>"
+                                                   "<PluginState version=\"1\" x=\"&a;\"><Parameters/></PluginState>");
+    struct Case { const char* what; juce::String xml; };
+    const Case cases[] = {
+        { "nesting behind quoted tag ends", "<PluginState version=\"1\"><Parameters/>" + hiddenNesting },
+        { "nesting inside a broken tag", "<PluginState version=\"1\"><Parameters/>" + afterBadTag },
+        { "self-expanding entity", selfExpandingEntity },
+    };
+
+    const ProcessorStateSnapshot before (p);
+    for (const auto& c : cases)
+    {
+        const auto chunk = makeChunk (c.xml);
+        p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+        EXPECT_TRUE (ProcessorStateSnapshot (p) == before) << c.what;
+    }
+    EXPECT_EQ (changes.deliver(), 0);
+}
+
 TEST_F (RejectionFixture, AcceptedVariantsOfTheLayout)
 {
     const auto xml = validXml();

@@ -44,6 +44,29 @@ std::unique_ptr<ReferencePlayer::Clip> waitForClip (ReferenceFileLoader& loader,
     return nullptr;
 }
 
+// A mono 8-bit WAV whose header claims `sampleRate` and `declaredFrames` frames of which only
+// a few are present, as a corrupt or crafted file may.
+juce::File writeWavHeader (const TestAudioFiles& files, const juce::String& name, juce::uint32 sampleRate,
+                           juce::uint32 declaredFrames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (36 + declaredFrames));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);                              // PCM
+    out.writeShort (1);                              // one channel
+    out.writeInt (static_cast<int> (sampleRate));
+    out.writeInt (static_cast<int> (sampleRate));    // bytes per second
+    out.writeShort (1);                              // bytes per frame
+    out.writeShort (8);                              // bits
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (declaredFrames));
+    for (int i = 0; i < 64; ++i)
+        out.writeByte (static_cast<char> (0x80 + (i % 2 == 0 ? 40 : -40)));
+    return files.writeBytes (name, out.getData(), out.getDataSize());
+}
+
 class ReferenceFileLoaderTest : public ::testing::Test
 {
 protected:
@@ -231,6 +254,9 @@ TEST_F (ReferenceFileLoaderTest, UnusableFilesGiveTheirCaptions)
           ReferenceFileLoader::kNoAudioCaption },
         { "empty flac", [] (const TestAudioFiles& f) { return f.write ("empty", Format::Flac, juce::AudioBuffer<float> (1, 0), 44100.0); },
           ReferenceFileLoader::kNoAudioCaption },
+        // A region of it would need gigabytes at that rate.
+        { "rate beyond any audio", [] (const TestAudioFiles& f) { return writeWavHeader (f, "fast.wav", 30000000, 30000000); },
+          ReferenceFileLoader::kUnreadableCaption },
     };
 
     for (const auto& c : cases)
@@ -256,6 +282,18 @@ TEST_F (ReferenceFileLoaderTest, FailedScanKeepsTheLastGoodFile)
     const auto clip = waitForClip (loader);
     ASSERT_NE (clip, nullptr);
     EXPECT_EQ (clip->buffer.getNumSamples(), 24000);
+}
+
+// The region is read from the file anew: one replaced since its scan by a header that claims
+// an absurd rate must not make the loader allocate for it.
+TEST_F (ReferenceFileLoaderTest, FileReplacedAfterItsScanByAnAbsurdRateGivesNoClip)
+{
+    const auto file = files.write ("swapped", Format::Wav, TestAudioFiles::sine (1, 96000, 48000.0, 440.0, -6.0), 48000.0);
+    ASSERT_TRUE (scan (file).ok);
+    writeWavHeader (files, file.getFileName(), 2000000, 4000000);
+
+    loader.requestRegion (0.0, 2.0, 48000.0);
+    EXPECT_EQ (waitForClip (loader, std::chrono::milliseconds (1500)), nullptr);
 }
 
 //==============================================================================

@@ -7,8 +7,10 @@ namespace AnalyzerSettings
 namespace
 {
     // Another process normally holds the file lock for a few milliseconds; a process that
-    // hangs with it must not freeze the host's message thread for good.
-    constexpr int kProcessLockTimeoutMs = 3000;
+    // hangs with it must not freeze the host's message thread for good. Kept well below the
+    // 2000 ms that the service threads get to finish, so a thread waiting here is never
+    // killed while it holds the in-process lock.
+    constexpr int kProcessLockTimeoutMs = 1000;
 
     // One inter-process lock object per process: POSIX record locks belong to the process,
     // and closing any second descriptor on the lock file would drop the lock.

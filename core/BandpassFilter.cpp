@@ -59,6 +59,17 @@ void BandpassFilter::process (juce::dsp::ProcessContextReplacing<float>& context
 
     stage1.process (context);
     stage2.process (context);
+
+    // A NaN or infinity from upstream would stay in the states for as long as the filter is
+    // on; a poisoned state shows in the block's last output, so start the next block afresh.
+    const auto& out = context.getOutputBlock();
+    if (const auto last = out.getNumSamples(); last > 0)
+        for (size_t ch = 0; ch < out.getNumChannels(); ++ch)
+            if (! std::isfinite (out.getSample ((int) ch, (int) last - 1)))
+            {
+                reset();
+                break;
+            }
 }
 
 // Coefficients are written in place: swapping in a new coefficient object would allocate.

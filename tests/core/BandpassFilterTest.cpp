@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -166,6 +167,35 @@ TEST (BandpassFilter, TinyFrequencyMovesKeepTheCoefficients)
         run (moved, a);
         run (still, b);
         EXPECT_EQ (velmo::test::bitExact (a, b), c.sameOutput) << c.newFrequency;
+    }
+}
+// One bad sample from upstream must not silence the output for as long as the filter stays on:
+// the block after it starts from cleared states, like a filter switched on afresh.
+TEST (BandpassFilter, NonFiniteSampleDoesNotPoisonLaterBlocks)
+{
+    struct Case { const char* what; float bad; bool notch; };
+    const Case cases[] = {
+        { "NaN, band-pass", std::numeric_limits<float>::quiet_NaN(), false },
+        { "infinity, notch", std::numeric_limits<float>::infinity(), true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> poisoned (2, 512), next (2, 512), expected;
+        velmo::test::fillNoise (poisoned, 6);
+        velmo::test::fillNoise (next, 7);
+        poisoned.setSample (1, 100, c.bad);
+        expected.makeCopyOf (next);
+
+        BandpassFilter hit, fresh;
+        for (auto* f : { &hit, &fresh })
+        {
+            prepareFilter (*f, 48000.0);
+            f->setSettings (true, 700.0f, 3.0f, c.notch);
+        }
+        run (hit, poisoned);
+        run (hit, next);
+        run (fresh, expected);
+        EXPECT_TRUE (velmo::test::bitExact (next, expected)) << c.what;
     }
 }
 }

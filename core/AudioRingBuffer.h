@@ -33,7 +33,6 @@ public:
     // Reader: new histories of newSize zeros, written from slot 0 on. Allocates.
     void resizeHistory (int newSize);
 
-    int getFifoCapacity() const noexcept { return fifoCapacity; }
     int getWorkingSize() const noexcept { return fifo.getTotalSize(); }
     int getNumReady() const noexcept { return fifo.getNumReady(); }
     bool isAccepting() const noexcept { return accepting.load(); }

@@ -97,4 +97,10 @@ Theme themeFromStoredValue (int storedValue) noexcept
 {
     return (storedValue >= Dark && storedValue <= Balanced) ? static_cast<Theme> (storedValue) : Balanced;
 }
+
+juce::Colour halfBrightness (juce::Colour c) noexcept
+{
+    return juce::Colour ((juce::uint8) (c.getRed() * 0.5f), (juce::uint8) (c.getGreen() * 0.5f),
+                         (juce::uint8) (c.getBlue() * 0.5f), c.getAlpha());
+}
 }

@@ -84,4 +84,7 @@ juce::Colour& variableAt (int index) noexcept;
 
 // A stored "uiTheme" value: anything outside 0..2 counts as balanced.
 Theme themeFromStoredValue (int storedValue) noexcept;
+
+// The colour at half its brightness, alpha kept: the dark end of the widgets' fill gradients.
+juce::Colour halfBrightness (juce::Colour c) noexcept;
 }

@@ -11,12 +11,6 @@ namespace
 constexpr float kCornerRadius = 4.0f;
 constexpr float kGap = 8.0f;
 const juce::String arrowGlyph = juce::String::charToString ((juce::juce_wchar) 0x25be);
-
-juce::Colour halfBrightness (juce::Colour c) noexcept
-{
-    return juce::Colour ((juce::uint8) (c.getRed() * 0.5f), (juce::uint8) (c.getGreen() * 0.5f),
-                         (juce::uint8) (c.getBlue() * 0.5f), c.getAlpha());
-}
 }
 
 DropdownPill::DropdownPill (juce::StringArray optionCaptions, juce::Colour accent)
@@ -152,7 +146,7 @@ void DropdownPill::paint (juce::Graphics& g)
     else if (isMouseOver (false))
     {
         const auto top = ColorPalette::pillInactiveBg.brighter (0.1f);
-        g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, halfBrightness (top), 0.0f,
+        g.setGradientFill (juce::ColourGradient (top, 0.0f, 0.0f, ColorPalette::halfBrightness (top), 0.0f,
                                                  juce::jmax (h - 1.0f, 0.0f), false));
         g.fillRoundedRectangle (r, kCornerRadius);
         contentColour = accentColour;

@@ -13,12 +13,6 @@ namespace
 constexpr float kCornerRadius = 4.0f;
 constexpr float kGap = 8.0f;
 constexpr float kSplitSlot = 1.0f;
-
-juce::Colour halfBrightness (juce::Colour c) noexcept
-{
-    return juce::Colour ((juce::uint8) (c.getRed() * 0.5f), (juce::uint8) (c.getGreen() * 0.5f),
-                         (juce::uint8) (c.getBlue() * 0.5f), c.getAlpha());
-}
 }
 
 ToggleButton::ToggleButton (const juce::String& caption, juce::Colour accent, float captionFontHeight)
@@ -219,7 +213,7 @@ void ToggleButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
     if (shouldDrawButtonAsHighlighted)
     {
         const auto top = ColorPalette::pillInactiveBg.brighter (0.1f);
-        const juce::ColourGradient ramp (top, 0.0f, 0.0f, halfBrightness (top), 0.0f, juce::jmax (h - 1.0f, 0.0f), false);
+        const juce::ColourGradient ramp (top, 0.0f, 0.0f, ColorPalette::halfBrightness (top), 0.0f, juce::jmax (h - 1.0f, 0.0f), false);
 
         {
             juce::Graphics::ScopedSaveState state (g);

@@ -38,3 +38,26 @@ enum class SmoothingMode : int32_t
     SixthOctave = 2,
     TwelfthOctave = 3
 };
+
+// Which analysis view fills the editor's view row.
+enum class ViewMode : int32_t
+{
+    Spectrum = 0,
+    Oscilloscope = 1,
+    Waterfall = 2
+};
+
+// Fill under the spectrum traces.
+enum class SpectrumFillMode : int32_t
+{
+    NoFill = 0,
+    Gradient = 1,
+    Solid = 2
+};
+
+// Spectrum frequency axis; any stored value other than 1 reads as logarithmic.
+enum class FrequencyScale : int32_t
+{
+    Logarithmic = 0,
+    Linear = 1
+};

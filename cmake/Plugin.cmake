@@ -40,6 +40,15 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/core/ServiceEndpoints.cpp APPEND PROPERT
     "VELMO_ANALYTICS_MEASUREMENT_ID=\"${VELMO_ANALYTICS_MEASUREMENT_ID}\""
     "VELMO_ANALYTICS_API_SECRET=\"${VELMO_ANALYTICS_API_SECRET}\"")
 
+# Addresses of the web pages the interface links to; an empty one hides or disables its link.
+set(VELMO_WEBSITE_URL "" CACHE STRING "The maker's web site, linked from the about panel")
+set(VELMO_MANUAL_URL "" CACHE STRING "The user manual's web page")
+set(VELMO_DOWNLOAD_URL "" CACHE STRING "The web page where a new version can be downloaded")
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/ui/look/WebPages.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    "VELMO_WEBSITE_URL=\"${VELMO_WEBSITE_URL}\""
+    "VELMO_MANUAL_URL=\"${VELMO_MANUAL_URL}\""
+    "VELMO_DOWNLOAD_URL=\"${VELMO_DOWNLOAD_URL}\"")
+
 target_compile_definitions(Velmo
     PUBLIC
         JUCE_WEB_BROWSER=0

@@ -1,7 +1,11 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AboutPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArcadeGame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColorPalette.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColourSwatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DesktopOpener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropdownPill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JuceCompat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Logo.cpp
@@ -14,5 +18,6 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UIScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VerticalDivider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoLookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WebPages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CaptionTables.cpp
 )

@@ -1,8 +1,12 @@
 list(APPEND VELMO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AboutPanelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArcadeGameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColorPaletteTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColourSwatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DesktopOpenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DividersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropdownPillTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameOverlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PillButtonTest.cpp

@@ -57,6 +57,15 @@ void drawWholeLine (juce::Graphics& g, const juce::String& text, juce::Rectangle
     glyphs.draw (g);
 }
 
+// The field is near-black in every theme. A light theme's text colour is dark, so there the
+// theme's (light) background colour takes its place, or the score and the end screen's hint
+// could not be read.
+juce::Colour textColourOnField()
+{
+    return ColorPalette::textBright.getPerceivedBrightness() >= 0.5f ? ColorPalette::textBright
+                                                                     : ColorPalette::background;
+}
+
 bool hasNoModifier (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -168,7 +177,7 @@ void GameOverlay::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (p.x, p.y, Game::kShotWidth * s, Game::kShotHeight * s));
     }
 
-    g.setColour (ColorPalette::textBright);
+    g.setColour (textColourOnField());
     g.setFont (Typography::makeBoldFont (14.0f));
     g.drawText ("SCORE " + juce::String (game.getScore()),
                 juce::Rectangle<float> (ox, oy - kHudOffset, kScoreWidth, kHudHeight),
@@ -197,7 +206,7 @@ void GameOverlay::paint (juce::Graphics& g)
     g.setFont (Typography::makeBoldFont (42.0f));
     drawWholeLine (g, hasWon ? kWinText : kLoseText, { bx, by, bw, kEndSplit * bh }, juce::Justification::centredBottom);
 
-    g.setColour (ColorPalette::textBright);
+    g.setColour (textColourOnField());
     g.setFont (Typography::makeBoldFont (16.0f));
     drawWholeLine (g, kAgainText, { bx, by + kEndSplit * bh, bw, (1.0f - kEndSplit) * bh }, juce::Justification::centredTop);
 }

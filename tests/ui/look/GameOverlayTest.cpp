@@ -184,6 +184,13 @@ juce::Point<int> cellPixel (float spriteX, float spriteY, float cellSize, int co
 
 const juce::Colour kBackground (5, 7, 10);
 
+// Texts on the near-black field: the theme's bright text, or in the light theme (whose text
+// is dark) its white background colour, so that they stay readable.
+juce::Colour fieldText()
+{
+    return ColorPalette::currentTheme == ColorPalette::Light ? ColorPalette::background : ColorPalette::textBright;
+}
+
 using GameOverlayLook = velmo::test::ThemedWidgetTest;
 
 TEST_P (GameOverlayLook, DrawsTheFieldInTheThemesGreenWithScanLines)
@@ -215,7 +222,7 @@ TEST_P (GameOverlayLook, DrawsTheFieldInTheThemesGreenWithScanLines)
     EXPECT_TRUE (pixelIs (image, cannon.x, cannon.y, ColorPalette::primaryGreen, 3));
 
     // Score above the field's left edge, three small cannons above its right edge.
-    EXPECT_TRUE (regionContains (image, { 32, 14, 120, 18 }, ColorPalette::textBright, 3)) << "score";
+    EXPECT_TRUE (regionContains (image, { 32, 14, 120, 18 }, fieldText(), 3)) << "score";
     const auto fieldRight = (int) (kOx + 224.0f * kS);
     EXPECT_TRUE (regionContains (image, { fieldRight - 80, 14, 80, 12 }, ColorPalette::primaryGreen, 3)) << "lives";
 }
@@ -262,7 +269,7 @@ TEST_P (GameOverlayLook, EndScreensVeilTheFieldAndShowNoLivesAfterALoss)
     // "GAME OVER" sits on the line at 0.55 of the height, the hint below it.
     EXPECT_TRUE (regionContains (image, { 0, 230, 448, 52 }, ColorPalette::secondaryAmber, 3)) << "game over";
     EXPECT_FALSE (regionContains (image, { 0, 100, 448, 120 }, ColorPalette::secondaryAmber, 3));
-    EXPECT_TRUE (regionContains (image, { 0, 282, 448, 24 }, ColorPalette::textBright, 3)) << "play again";
+    EXPECT_TRUE (regionContains (image, { 0, 282, 448, 24 }, fieldText(), 3)) << "play again";
     EXPECT_TRUE (pixelIs (image, 5, 1, kBackground.interpolatedWith (juce::Colours::black, 0.55f), 1));
 
     const auto fieldRight = (int) (kOx + 224.0f * kS);
@@ -297,7 +304,7 @@ TEST_P (GameOverlayLook, SpritesKeepTheirGreenWhileTheRestFollowsThePalette)
     const auto alien = cellPixel (16.0f, 24.0f, kS * 12.0f / 11.0f, 5, 4);
     EXPECT_TRUE (pixelIs (image, alien.x, alien.y, greenWhenBuilt, 3));
     EXPECT_TRUE (pixelIs (image, 32, 200, kBackground.interpolatedWith (ColorPalette::primaryGreen, 0.35f), 4));
-    EXPECT_TRUE (regionContains (image, { 32, 14, 120, 18 }, ColorPalette::textBright, 3));
+    EXPECT_TRUE (regionContains (image, { 32, 14, 120, 18 }, fieldText(), 3));
 }
 
 TEST_P (GameOverlayLook, CentresTheFieldInAWideArea)

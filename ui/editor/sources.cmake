@@ -1,4 +1,6 @@
 list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HintManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeyboardEngagement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UIController.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditor.cpp
 )

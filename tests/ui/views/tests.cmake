@@ -2,5 +2,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioVisualizerBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FFTProcessorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeDataPathTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategyTest.cpp
 )

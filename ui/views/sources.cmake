@@ -4,4 +4,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StereoMeteringPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectralColorizer.cpp
 )

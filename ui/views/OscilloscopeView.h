@@ -1,0 +1,242 @@
+#pragma once
+
+#include "core/AudioRingBuffer.h"
+#include "core/IAudioDataSink.h"
+#include "core/IGhostDataSink.h"
+#include "ui/editor/HintManager.h"
+#include "ui/views/AudioVisualizerBase.h"
+#include "ui/views/IOscilloscopeControls.h"
+#include "ui/views/SpectralColorizer.h"
+
+#include <array>
+#include <atomic>
+#include <limits>
+#include <vector>
+
+// The waveform view. Keeps one value per sample of a window that is a note length at the
+// host's tempo, swept left to right: free-running until the host is first seen playing, then
+// locked to the host's beat position so that the same musical moment always lands on the same
+// column. Each sample is split into a primary and a secondary value by the channel mode; the
+// reference signal is split the same way into two ghost traces.
+//
+// Drawing is layered: a cached grid image of the whole view, a cached trace image of the plot
+// into which each tick draws only the columns that changed, and overlays painted every time.
+class OscilloscopeView : public AudioVisualizerBase,
+                         public IAudioDataSink,
+                         public IGhostDataSink,
+                         public IOscilloscopeControls
+{
+public:
+    enum CurveType : int
+    {
+        Ghost = 0,
+        Primary = 1,
+        Secondary = 2
+    };
+
+    // The eight time divisions in beats (1/16 to 8 bars).
+    static constexpr std::array<double, 8> kBeatMultipliers { 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0 };
+
+    static constexpr int kFifoSize = 8192;
+    static constexpr int kHistorySize = 1048576;
+    // Samples per stretch that gets one colour.
+    static constexpr int kHueBlock = 512;
+    // Colour stretches analysed per tick at most. A jump of the host position can leave a
+    // whole window to colour; it is caught up over the following ticks instead of in one.
+    static constexpr int kMaxHueBlocksPerTick = 48;
+
+    struct LaneRect
+    {
+        float centre = 0.0f;
+        float halfHeight = 0.0f;
+    };
+
+    OscilloscopeView();
+    ~OscilloscopeView() override;
+
+    // Sinks (audio thread, never wait or allocate).
+    void pushStereoData (const juce::AudioBuffer<float>& block) override;
+    void pushGhostData (const juce::AudioBuffer<float>& block) override;
+    void setSampleRate (double rate) override;
+    void setTransportPosition (double ppq, bool playing, double loopLength, double loopStart) override;
+
+    // IVisualizerControls
+    void setPrimaryVisible (bool visible) override;
+    void setSecondaryVisible (bool visible) override;
+    void setGhostVisible (bool visible) override;
+    void setFrozen (bool shouldFreeze) override;
+    bool isFrozen() const override { return frozen; }
+    void setChannelMode (int mode) override;
+    void setSidechainAvailable (bool available) override;
+
+    // IOscilloscopeControls
+    void setVerticalScale (float scale) override;
+    void setTimeDivision (int index) override;
+    float getTimeWindow() const override { return timeWindowMs; }
+    void setTimeOffset (double beats) override;
+    double getTimeOffset() const override { return timeOffset; }
+    void setBPM (double newBpm) override;
+    void setSpectralColoring (bool enabled) override;
+    bool isSpectralColoringEnabled() const override { return spectralColoring; }
+    void setSplitView (bool split) override;
+    bool isSplitView() const override { return splitView; }
+    void setDbCursorEnabled (bool enabled) override;
+    bool isDbCursorEnabled() const override { return dbCursorEnabled; }
+    void setDisplayBrightness (float brightness) override;
+    float getDisplayBrightness() const override { return displayBrightness; }
+
+    // Re-reads the themed colours (not the trace colours, which the owner sets).
+    void applyTheme();
+
+    // Component
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void modifierKeysChanged (const juce::ModifierKeys& keys) override;
+
+    // The scroll bar's thumb, empty while not zoomed.
+    juce::Rectangle<float> scrollBarThumbBounds() const;
+
+    // What the level readout shows for a pointer at height y: the level and the sample value.
+    struct CursorReadout
+    {
+        juce::String level;
+        juce::String value;
+    };
+    CursorReadout cursorReadoutAt (float y) const;
+
+    // The offset caption, empty when the offset is a whole number of divisions.
+    juce::String offsetLabelText() const;
+
+    // The time captions under the plot and the x of the line each belongs to.
+    struct TimeLabel
+    {
+        float x = 0.0f;
+        juce::String text;
+    };
+    std::vector<TimeLabel> timeLabels() const;
+
+    juce::Rectangle<float> getPlotArea() const noexcept { return plotArea; }
+    int getTimeDivision() const noexcept { return timeDivision; }
+    float getVerticalScale() const noexcept { return verticalScale; }
+    double getBPM() const noexcept { return bpm; }
+    float getZoom() const noexcept { return zoom; }
+    float getScroll() const noexcept { return scroll; }
+
+    // Written by the owner.
+    juce::Colour primaryColour;
+    juce::Colour secondaryColour;
+    HintManager* hintManager = nullptr;
+    std::vector<CurveType> drawOrder { Ghost, Primary, Secondary };
+
+protected:
+    void paintContent (juce::Graphics& g) override;
+    void processDrainedData (int numNewSamples) override;
+    void onSampleRateChanged() override;
+
+    void rebuildGridImage();
+    void drawColumnsToImage (int firstColumn, int endColumn);
+    void clearImageRange (int firstColumn, int endColumn);
+    void paintDbCursor (juce::Graphics& g);
+
+    // Columns for the current window at a rate, limited to the history.
+    int columnsFor (double sampleRate) const;
+    void updateHint (bool altHeld);
+
+    double bpm = 120.0;
+    int timeDivision = 2;
+    float timeWindowMs = 500.0f;
+    double timeOffset = 0.0;
+    float verticalScale = 0.75f;
+    bool spectralColoring = false;
+    bool splitView = false;
+    bool dbCursorEnabled = true;
+    bool cursorActive = false;
+    juce::Point<float> cursorPosition;
+    float displayBrightness = 1.0f;
+    int channelMode = 0;
+    bool frozen = false;
+    bool primaryVisible = true;
+    bool secondaryVisible = true;
+    bool ghostVisible = false;
+    bool sidechainAvailable = false;
+    juce::Colour ghostBaseColour;
+    juce::Colour backgroundColour;
+    juce::Colour gridColour;
+    juce::Colour labelColour;
+    std::vector<float> primaryColumns, secondaryColumns;
+    int columnCount = 0;
+    AudioRingBuffer ghostRing;
+    std::vector<float> ghostPrimaryColumns, ghostSecondaryColumns;
+    std::array<float, 2> ghostEnvelopes {};
+    juce::Image gridImage, traceImage;
+    bool needsFullRedraw = true;
+    juce::Rectangle<float> plotArea;
+    // Written by the audio thread, read by the next tick.
+    std::atomic<double> ppqPosition { 0.0 };
+    std::atomic<bool> transportPlaying { false };
+    std::atomic<double> loopLengthPpq { 0.0 };
+    std::atomic<double> loopStartPpq { 0.0 };
+    bool hasPlayed = false;
+    SpectralColorizer colorizer;
+    std::vector<float> primaryHues, secondaryHues;
+    int hueCursor = 0;
+    int sweepColumn = 0;
+    int drawnExtent = 0;
+    int loopStartColumn = 0;
+    int loopLengthColumns = 0;
+    int samplesSinceClear = std::numeric_limits<int>::max();
+    std::array<float, 2> envelopes {};
+    float zoom = 1.0f;
+    float scroll = 0.0f;
+    bool panning = false;
+    float panStartScroll = 0.0f;
+    float panStartX = 0.0f;
+    bool offsetDragging = false;
+    double offsetDragStart = 0.0;
+    float offsetDragStartX = 0.0f;
+    bool thumbDragging = false;
+    float thumbDragStartScroll = 0.0f;
+    float thumbDragStartX = 0.0f;
+    float cachedScale = 0.0f;
+    juce::Point<float> cachedPixelPhase;
+    HintManager::HintHandle hint;
+
+private:
+    struct VisibleRange
+    {
+        int first = 0;
+        int last = 0;
+    };
+
+    VisibleRange visibleColumns() const;
+    float clampedScroll() const;
+    juce::Rectangle<float> scrollTrackBounds() const;
+    float currentScale() const;
+    LaneRect laneFor (bool primary, float imageHeight) const;
+
+    void clearColumns();
+    void splitRun (int firstColumn, int count, int historyIndex);
+    void decodeGhostRun (int firstColumn, int count, int ghostIndex);
+    void runHostLockedSweep (double sampleRate, int historyPos, int historySize, int ghostPos, int ghostSize);
+    void runFreeRunningSweep (int numNew, int historyPos, int historySize, int ghostPos, int ghostSize);
+    void blankOutsideLoop();
+    void colourRun (int firstColumn, int count, double sampleRate);
+
+    void drawBand (juce::Graphics& g, const std::vector<float>& values, LaneRect lane, juce::Colour colour,
+                   float alphaFactor, int x0, int x1, int endColumn, VisibleRange range, double perPixel);
+    void drawSpectralColumns (juce::Graphics& g, const std::vector<float>& values, const std::vector<float>& hues,
+                              LaneRect lane, int x0, int x1, bool isPrimary, VisibleRange range, double perPixel) const;
+    void setScrollAndRedraw (float newScroll);
+
+    // The physical pixel scale of the last paint; the grid and trace images follow it.
+    float paintScale = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeView)
+};

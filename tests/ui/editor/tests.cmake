@@ -1,4 +1,8 @@
 list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HintManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelControlsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
 )

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace
@@ -402,6 +403,28 @@ TEST_F (ReferencePanelDialog, FileButtonReportsTheFileSourceAndAsksForAFileOnlyW
     EXPECT_FALSE (argsFile.existsAsFile()) << "no dialog while a file is set";
     EXPECT_EQ (sources, (std::vector<ReferenceSource> { ReferenceSource::File, ReferenceSource::File, ReferenceSource::Sidechain }));
     EXPECT_FALSE (button ("SC").getToggleState());
+}
+
+TEST_F (ReferencePanelDialog, DialogStillOpenWhenThePanelGoesIsEnded)
+{
+    const auto stub = bin.getChildFile ("zenity");
+    const auto pidFile = files.path().getChildFile ("pid");
+    stub.replaceWithText ("#!/bin/sh\necho $$ > \"" + pidFile.getFullPathName() + "\"\nexec /bin/sleep 30\n",
+                          false, false, "\n");
+    stub.setExecutePermission (true);
+
+    panel->chooseFile();
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (juce::Time::getMillisecondCounter() < end && pidFile.loadFileAsString().trim().isEmpty())
+        velmo::test::pumpMessages (20);
+    const auto pid = pidFile.loadFileAsString().trim().getIntValue();
+    ASSERT_GT (pid, 0);
+    ASSERT_EQ (::kill (pid, 0), 0) << "the dialog runs";
+
+    const auto start = juce::Time::getMillisecondCounter();
+    panel.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
+    EXPECT_NE (::kill (pid, 0), 0) << "ended and reaped";
 }
 
 TEST_F (ReferencePanelDialog, WithoutADesktopDialogTheFrameworksOwnOpens)

@@ -409,6 +409,34 @@ TEST_F (ReferencePanelTest, LoaderResultsOfAClearedFileNeverArrive)
     EXPECT_EQ (player.hasClip.load(), 0);
 }
 
+// A clip that says when it is freed.
+struct WatchedClip : ReferencePlayer::Clip
+{
+    explicit WatchedClip (bool& freedFlag) : freed (freedFlag)
+    {
+        buffer.setSize (2, 4096);
+        buffer.clear();
+    }
+    ~WatchedClip() override { freed = true; }
+    bool& freed;
+};
+
+TEST_F (ReferencePanelTest, EveryTickFreesTheClipTheAudioThreadGaveUp)
+{
+    player.prepare (48000.0);
+    player.playing.store (true);
+    auto firstFreed = false, secondFreed = false;
+    player.handOverClip (std::make_unique<WatchedClip> (firstFreed));
+    render (1024);
+    player.handOverClip (std::make_unique<WatchedClip> (secondFreed));
+    render (4096);   // the first fades out and is parked in the trash
+
+    EXPECT_FALSE (firstFreed) << "the audio thread never frees a clip";
+    panel->timerCallback();
+    EXPECT_TRUE (firstFreed);
+    EXPECT_FALSE (secondFreed);
+}
+
 TEST_F (ReferencePanelTest, GoingAwayStopsAndClearsThePlayer)
 {
     ASSERT_TRUE (loadAndWait (writeSine ("a", 2.0)));

@@ -405,6 +405,13 @@ TEST_F (ReferencePanelDialog, FileButtonReportsTheFileSourceAndAsksForAFileOnlyW
     EXPECT_FALSE (button ("SC").getToggleState());
 }
 
+TEST_F (ReferencePanelDialog, ClickOnTheEmptyWaveformOpensTheDialog)
+{
+    installStub ("zenity");
+    velmo::test::click (panel->getWaveform(), { 50.0f, 14.0f });
+    EXPECT_FALSE (waitForDialog().isEmpty());
+}
+
 TEST_F (ReferencePanelDialog, DialogStillOpenWhenThePanelGoesIsEnded)
 {
     const auto stub = bin.getChildFile ("zenity");

@@ -225,6 +225,25 @@ TEST_F (ReferencePanelTest, MatchOffLeavesTheTrimAloneAndOnMatchesAtOnce)
     EXPECT_NEAR (player.gainDb.load(), -4.5f, 1e-4f);
 }
 
+TEST_F (ReferencePanelTest, MatchClickSwitchesTheMatchAndReportsTheChange)
+{
+    ASSERT_TRUE (loadAndWait (writeSine ("a", 2.0)));
+    loudness.integrated = player.clipLufs.load() - 7.0f;
+    panel->updateMatchGain (true);
+    ASSERT_NEAR (player.gainDb.load(), -7.0f, 1e-4f);
+    const auto changes = stateChanges;
+
+    velmo::test::click (button ("MATCH"), { 10.0f, 14.0f });
+    EXPECT_FALSE (panel->isMatchEnabled());
+    EXPECT_FLOAT_EQ (player.gainDb.load(), 0.0f);
+    EXPECT_EQ (stateChanges, changes + 1);
+
+    velmo::test::click (button ("MATCH"), { 10.0f, 14.0f });
+    EXPECT_TRUE (panel->isMatchEnabled());
+    EXPECT_NEAR (player.gainDb.load(), -7.0f, 1e-4f) << "matched at once";
+    EXPECT_EQ (stateChanges, changes + 2);
+}
+
 TEST_F (ReferencePanelTest, TimerMatchesOnItsFirstTickAndThenEveryThirtieth)
 {
     auto clip = std::make_unique<ReferencePlayer::Clip>();

@@ -1,6 +1,9 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DesktopFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyboardEngagement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIController.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditor.cpp
 )

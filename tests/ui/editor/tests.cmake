@@ -1,5 +1,9 @@
 list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HintManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIControllerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelControlsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
 )

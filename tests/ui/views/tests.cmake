@@ -1,5 +1,7 @@
 list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioVisualizerBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FFTProcessorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReassignedSpectrogramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WaterfallViewTest.cpp
 )

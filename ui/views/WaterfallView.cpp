@@ -95,14 +95,14 @@ int lutIndexFor (float level) noexcept
     return 0;
 }
 
-// Writes one pixel of an RGB or ARGB bitmap without the per-pixel format switch of
+// Writes one opaque pixel of an RGB or ARGB bitmap without the per-pixel format switch of
 // setPixelColour.
-inline void writePixel (juce::uint8* pixel, juce::Image::PixelFormat format, juce::Colour colour) noexcept
+inline void writePixel (juce::uint8* pixel, juce::Image::PixelFormat format, juce::PixelARGB colour) noexcept
 {
     if (format == juce::Image::RGB)
-        reinterpret_cast<juce::PixelRGB*> (pixel)->set (colour.getPixelARGB());
+        reinterpret_cast<juce::PixelRGB*> (pixel)->set (colour);
     else
-        reinterpret_cast<juce::PixelARGB*> (pixel)->set (colour.getPixelARGB());
+        reinterpret_cast<juce::PixelARGB*> (pixel)->set (colour);
 }
 } // namespace
 
@@ -113,6 +113,7 @@ WaterfallView::WaterfallView()
       labelColour (ColorPalette::textMuted),
       gridColour (ColorPalette::grid.withAlpha (0.5f))
 {
+    backgroundPixel = backgroundColour.getPixelARGB();
     setOpaque (true);
     rowsPerSecond = kDefaultRowsPerSecond;
     rebuildColourLut();
@@ -489,7 +490,7 @@ void WaterfallView::pushRow (Lane& lane, const std::vector<float>& row)
             level = (row[static_cast<size_t> (c)] - displayRange.minDb) / span * displayBrightness;
 
         const int index = span > 0.0f ? lutIndexFor (level) : 0;
-        writePixel (pixel, format, colourLut[static_cast<size_t> (index)]);
+        writePixel (pixel, format, pixelLut[static_cast<size_t> (index)]);
         values[c] = level >= 0.0f ? std::min (level, 1.0f) : 0.0f;
     }
 }
@@ -519,8 +520,9 @@ void WaterfallView::rebuildColourLut()
     for (int i = 0; i < 256; ++i)
     {
         const float t = static_cast<float> (i) / 255.0f;
-        colourLut[static_cast<size_t> (i)] = colourScheme >= 1 && colourScheme <= 3 ? schemeColour (colourScheme, t)
-                                                                                    : heatmapColour (t);
+        const auto colour = colourScheme >= 1 && colourScheme <= 3 ? schemeColour (colourScheme, t) : heatmapColour (t);
+        colourLut[static_cast<size_t> (i)] = colour;
+        pixelLut[static_cast<size_t> (i)] = colour.getPixelARGB();
     }
 }
 
@@ -545,8 +547,8 @@ void WaterfallView::rerenderLane (Lane& lane)
         {
             const float v = *values++;
             writePixel (pixel, format,
-                        v >= 0.0f ? colourLut[static_cast<size_t> (std::min (255, static_cast<int> (255.0f * v + 0.5f)))]
-                                  : backgroundColour);
+                        v >= 0.0f ? pixelLut[static_cast<size_t> (std::min (255, static_cast<int> (255.0f * v + 0.5f)))]
+                                  : backgroundPixel);
         }
     }
 }

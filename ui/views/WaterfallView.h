@@ -127,6 +127,9 @@ private:
 
     int colourScheme = 0;
     std::array<juce::Colour, 256> colourLut {};
+    // The same table as ready-made pixels, and the background's, for the per-pixel writes.
+    std::array<juce::PixelARGB, 256> pixelLut {};
+    juce::PixelARGB backgroundPixel;
     float displayBrightness = 1.0f;
     const juce::Colour backgroundColour;
     const juce::Colour labelColour;

@@ -825,17 +825,24 @@ TEST_P (WaterfallPaintTest, AxisAndReferenceCaption)
     auto view = std::make_unique<TestWaterfall>(); // colours are taken at construction
     view->setSize (900, 420);
     view->setGhostLaneVisible (true);
+    // A steady 440 Hz tone, a rising sweep and faint noise.
     Feeder live { [] (juce::AudioBuffer<float>& b, juce::int64 offset)
                   {
-                      juce::AudioBuffer<float> tone (b.getNumChannels(), b.getNumSamples());
-                      velmo::test::fillSine (b, 440.0, 48000.0, offset, 0.3f);
-                      velmo::test::fillSine (tone, 5000.0 + 3000.0 * std::sin (offset / 20000.0), 48000.0, offset, 0.05f);
-                      for (int ch = 0; ch < b.getNumChannels(); ++ch)
-                          b.addFrom (ch, 0, tone, ch, 0, b.getNumSamples());
+                      juce::Random noise (static_cast<juce::int64> (offset));
+                      for (int i = 0; i < b.getNumSamples(); ++i)
+                      {
+                          const double t = static_cast<double> (offset + i) / 48000.0;
+                          const double sweepPhase = 100.0 * 0.4 / std::log (2.0) * (std::exp2 (t / 0.4) - 1.0);
+                          const auto value = 0.3 * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)
+                                             + 0.05 * std::sin (juce::MathConstants<double>::twoPi * sweepPhase)
+                                             + 0.0003 * (noise.nextFloat() - 0.5f);
+                          for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                              b.setSample (ch, i, static_cast<float> (value));
+                      }
                   } };
     Feeder reference { sine (2000.0, 48000.0, 0.2f) };
     prepareAt48k (*view, live);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 100; ++i)
     {
         reference.tick (*view, 800, true);
         live.tick (*view, 800);

@@ -165,9 +165,8 @@ void WaterfallView::applyFftOrder (int order)
     for (auto* spectrogram : { &mainSpectrogram, &ghostSpectrogram })
         spectrogram->setup (order, rate, displayRange.minDb);
 
-    // The histories hold exactly one frame; the FIFOs work with two frames' worth so a tick
-    // of audio always fits. The working size changes through the ring's handshake with the
-    // audio thread.
+    // The histories hold exactly one frame and the FIFOs work with two frames' worth. The
+    // working size changes through the ring's handshake with the audio thread.
     for (auto* r : { &ring, &ghostRing })
     {
         r->resizeHistory (fftSize);

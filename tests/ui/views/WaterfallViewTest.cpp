@@ -155,9 +155,9 @@ TEST_P (WaterfallHopTest, HopIsTheRateOverRowsPerSecondWithinOneFrame)
 {
     const auto& param = GetParam();
     TestWaterfall view;
-    view.setFftOrder (param.order);
     view.setScrollRate (param.rowsPerSecond);
     view.useSampleRate (param.rate);
+    view.setFftOrder (param.order); // the clamp to one frame follows the new size
     EXPECT_EQ (view.getHopSize(), param.hop);
 }
 

@@ -7,4 +7,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectralColorizer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReassignedSpectrogram.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WaterfallView.cpp
 )

@@ -1,5 +1,7 @@
 #include "core/AnalyzerSettings.h"
 
+#include "ui/views/ISpectrumDisplaySettings.h"
+
 #include <cmath>
 
 namespace AnalyzerSettings
@@ -185,6 +187,20 @@ std::optional<bool> readBool (const juce::PropertySet& props, const juce::String
     if (auto number = readNumber (props, key))
         return *number != 0.0;
     return std::nullopt;
+}
+
+void save (const ISpectrumDisplaySettings& settings)
+{
+    ScopedProperties props;
+    if (! props)
+        return;
+
+    props->setValue ("smoothingMode", (int) settings.getSmoothing());
+    props->setValue ("fftOrder", settings.getFftOrder());
+    props->setValue ("overlapFactor", settings.getOverlapFactor());
+    props->setValue ("curveDecay", (double) settings.getCurveDecay());
+    props->setValue ("slopeDb", (double) settings.getSlope());
+    props->saveIfNeeded();
 }
 
 juce::String loadLatestKnownVersion()

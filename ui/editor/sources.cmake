@@ -1,4 +1,5 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HeaderBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditor.cpp

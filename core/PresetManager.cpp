@@ -180,7 +180,8 @@ PresetManager::SaveResult PresetManager::savePreset (const juce::String& name)
     }
 
     const auto parameterState = parameters.copyState();
-    auto display = captureDisplayState ? captureDisplayState() : makeInitDisplayState();
+    // A copy: the capture may share its tree with someone else's.
+    auto display = (captureDisplayState ? captureDisplayState() : makeInitDisplayState()).createCopy();
     display.removeProperty (Keys::presetName, nullptr);
 
     juce::XmlElement preset (presetTag);

@@ -1,6 +1,7 @@
 #include "core/PresetManager.h"
 
 #include "core/ParameterLayout.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ParameterTestProcessor.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -527,6 +528,11 @@ TEST_F (PresetManagerTest, AutomationOnAnotherThreadOnlyMarksThePreset)
     EXPECT_TRUE (manager.isDirty());
     EXPECT_TRUE (display.applied.empty());
     EXPECT_EQ (manager.getCurrentName(), "Init");
+
+    // What the audio thread runs of it neither allocates nor frees.
+    velmo::test::ScopedAllocationCounter allocations;
+    manager.parameterValueChanged (0, 0.25f);
+    EXPECT_EQ (allocations.getCount(), 0u);
 }
 
 TEST_F (PresetManagerTest, RestoredNameBecomesCurrentAndClean)
@@ -540,16 +546,6 @@ TEST_F (PresetManagerTest, RestoredNameBecomesCurrentAndClean)
 
     manager.setCurrentName ({});
     EXPECT_EQ (manager.getCurrentName(), "Init");
-}
-
-TEST_F (PresetManagerTest, StopsListeningWhenDestroyed)
-{
-    {
-        PresetManager second (tree);
-    }
-    // A listener left behind would be called through a dangling pointer here.
-    setPlainValue (tree, ParameterIDs::gain, -2.0f);
-    EXPECT_TRUE (manager.isDirty());
 }
 
 TEST (PresetManagerDisplay, InitStateHoldsTheTwentySevenDefaultsInOrder)

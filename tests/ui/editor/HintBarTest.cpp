@@ -187,6 +187,24 @@ TEST (HintBar, ChoiceKeepsEverySettingOfTheFileAndReplacesOnlyTheAnalysersKeys)
     EXPECT_EQ (props->getDoubleValue ("slopeDb"), 6.0);
 }
 
+TEST (HintBar, WithoutAUsableSettingsFileTheAnalyserStillChanges)
+{
+    TemporaryHome home;
+    // A file the settings store refuses to read: no accessor, so nothing can be stored.
+    const auto file = AnalyzerSettings::settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const juce::String refused ("<!DOCTYPE PROPERTIES><PROPERTIES/>");
+    ASSERT_TRUE (file.replaceWithText (refused));
+
+    FakeSpectrumDisplaySettings analyser;
+    HintBar bar;
+    bar.wireAnalyserPills (analyser);
+    bar.fftPill.onSelect (0);
+
+    EXPECT_EQ (analyser.fftOrder, 8);
+    EXPECT_EQ (file.loadFileAsString(), refused);
+}
+
 TEST (HintBar, HintRouteCopiesTheTopHintAndIgnoresRepeats)
 {
     HintManager manager;
@@ -247,6 +265,34 @@ TEST (HintBar, PillHoverHintsFollowThePointerAndLeaveTheStackAsTheyFoundIt)
     bar.mouseExit (mouseEventAt (bar.smoothingPill, {}));
     EXPECT_TRUE (manager.getEntries().empty());
     EXPECT_EQ (manager.getCurrentContent().text, "To see tooltips");
+}
+
+TEST (HintBar, StatusHintCoversAPillsHoverHintUntilItEnds)
+{
+    HintManager manager;
+    manager.setDefaultContent ("HOVER", "To see tooltips");
+    HintBar bar;
+    manager.setCallback ([&] (const HintManager::HintContent& c) { bar.showHint (c); });
+    bar.setHintManager (manager);
+
+    bar.mouseEnter (mouseEventAt (bar.slopePill, {}));
+    EXPECT_EQ (bar.text, "Spectrum tilt (dB/oct)");
+
+    {
+        auto status = manager.setHint ("SNAPSHOT", "Saved", HintManager::Priority::Status);
+        EXPECT_EQ (bar.title, "SNAPSHOT");
+        EXPECT_EQ (bar.text, "Saved");
+
+        // A newer hover hint stays below the status hint.
+        bar.mouseEnter (mouseEventAt (bar.fftPill, {}));
+        EXPECT_EQ (bar.text, "Saved");
+    }
+    EXPECT_EQ (bar.title, "CLICK");
+    EXPECT_EQ (bar.text, "FFT size  |  large = fine lows");
+
+    bar.mouseExit (mouseEventAt (bar.fftPill, {}));
+    EXPECT_EQ (bar.title, "HOVER");
+    EXPECT_EQ (bar.text, "To see tooltips");
 }
 
 TEST (HintBar, EachPillHasItsOwnHoverText)

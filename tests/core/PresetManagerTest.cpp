@@ -387,8 +387,13 @@ TEST_F (PresetManagerTest, NonFiniteNumbersCountAsAbsent)
     EXPECT_EQ ((int) applied[Keys::viewMode], 1);
     EXPECT_EQ (applied[Keys::refFilePath].toString(), "nan") << "a path is text, not a number";
     for (int i = 0; i < applied.getNumProperties(); ++i)
-        if (applied.getPropertyName (i) != Keys::refFilePath)
-            EXPECT_TRUE (std::isfinite ((double) applied[applied.getPropertyName (i)])) << applied.getPropertyName (i).toString();
+    {
+        const auto key = applied.getPropertyName (i);
+        if (key != Keys::refFilePath)
+        {
+            EXPECT_TRUE (std::isfinite ((double) applied[key])) << key.toString();
+        }
+    }
 }
 
 TEST_F (PresetManagerTest, DisplayWithOnlyAViewModeKeepsTheAnalyserSettings)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class ISpectrumDisplaySettings;
+
 // The per-user settings file "~/QuarrowAudio/Velmo/Velmo.settings", shared by every instance
 // in every process of the user. Nothing is cached: each access opens and reads the file anew.
 namespace AnalyzerSettings
@@ -49,6 +51,10 @@ namespace AnalyzerSettings
     // number (or a boolean), gives no value, so the caller keeps its default.
     std::optional<double> readNumber (const juce::PropertySet& props, const juce::String& key);
     std::optional<bool> readBool (const juce::PropertySet& props, const juce::String& key);
+
+    // Writes the analyser's settings through one accessor and saves at once; without a
+    // settings file it writes nothing.
+    void save (const ISpectrumDisplaySettings& settings);
 
     juce::String loadLatestKnownVersion();
     void loadLufsScaleRange (float& min, float& max);

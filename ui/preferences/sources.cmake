@@ -1,2 +1,4 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PreferencePanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreferenceTab.cpp
 )

@@ -1,2 +1,4 @@
 list(APPEND VELMO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PreferencePanelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreferenceTabTest.cpp
 )

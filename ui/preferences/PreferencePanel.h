@@ -3,6 +3,7 @@
 #include "core/SharedTypes.h"
 #include "ui/look/PillButton.h"
 #include "ui/preferences/PreferenceTab.h"
+#include "ui/preferences/SystemTab.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,6 +49,7 @@ public:
 
     int getCurrentTab() const noexcept { return currentTab; }
     PreferenceTab& getTab (int index) const { return *tabs[(size_t) index]; }
+    SystemTab& getSystemTab() noexcept { return systemTab; }
     PillButton& getTabButton (int index) { return tabButtons[(size_t) index]; }
     PillButton& getSaveButton() noexcept { return saveButton; }
     PillButton& getCancelButton() noexcept { return cancelButton; }
@@ -68,7 +70,7 @@ private:
     PreferenceTab refLinesTab;
     PreferenceTab lookTab;
     PreferenceTab metersTab;
-    PreferenceTab systemTab;
+    SystemTab systemTab;
     PreferenceTab keysTab;
 
     std::array<PreferenceTab*, numTabs> tabs {};

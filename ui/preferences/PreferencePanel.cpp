@@ -28,6 +28,7 @@ PreferencePanel::PreferencePanel (ISpectrumDisplaySettings& settingsToUse,
                                   std::function<void()> themeChanged)
     : settings (settingsToUse),
       onThemeChanged (std::move (themeChanged)),
+      metersTab (&onLufsRangeChanged, &onLufsTargetChanged, &onLufsResetOnPlayChanged, &onGoniometerModeChanged),
       systemTab (&onHighDpiSpectrumChanged),
       tabButtons { PillButton ("Analyzer", ColorPalette::textDimmed, kPillFontHeight),
                    PillButton ("Traces", ColorPalette::textDimmed, kPillFontHeight),

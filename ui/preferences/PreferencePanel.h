@@ -2,6 +2,7 @@
 
 #include "core/SharedTypes.h"
 #include "ui/look/PillButton.h"
+#include "ui/preferences/MetersTab.h"
 #include "ui/preferences/PreferenceTab.h"
 #include "ui/preferences/SystemTab.h"
 
@@ -49,6 +50,7 @@ public:
 
     int getCurrentTab() const noexcept { return currentTab; }
     PreferenceTab& getTab (int index) const { return *tabs[(size_t) index]; }
+    MetersTab& getMetersTab() noexcept { return metersTab; }
     SystemTab& getSystemTab() noexcept { return systemTab; }
     PillButton& getTabButton (int index) { return tabButtons[(size_t) index]; }
     PillButton& getSaveButton() noexcept { return saveButton; }
@@ -69,7 +71,7 @@ private:
     PreferenceTab tracesTab;
     PreferenceTab refLinesTab;
     PreferenceTab lookTab;
-    PreferenceTab metersTab;
+    MetersTab metersTab;
     SystemTab systemTab;
     PreferenceTab keysTab;
 

@@ -28,6 +28,8 @@ PreferencePanel::PreferencePanel (ISpectrumDisplaySettings& settingsToUse,
                                   std::function<void()> themeChanged)
     : settings (settingsToUse),
       onThemeChanged (std::move (themeChanged)),
+      lookTab (settingsToUse, oscilloscope, &onUiScaleChanged, &onTextScaleChanged, &onBandHintsChanged,
+               &onPianoKeyboardChanged, [this] { applyThemeToTabs(); }),
       metersTab (&onLufsRangeChanged, &onLufsTargetChanged, &onLufsResetOnPlayChanged, &onGoniometerModeChanged),
       systemTab (&onHighDpiSpectrumChanged),
       tabButtons { PillButton ("Analyzer", ColorPalette::textDimmed, kPillFontHeight),
@@ -41,7 +43,7 @@ PreferencePanel::PreferencePanel (ISpectrumDisplaySettings& settingsToUse,
       cancelButton ("Cancel", ColorPalette::textDimmed, kPillFontHeight),
       resetButton ("Reset", ColorPalette::textDimmed, kPillFontHeight)
 {
-    juce::ignoreUnused (parameters, oscilloscope);
+    juce::ignoreUnused (parameters);
 
     setOpaque (true);
 

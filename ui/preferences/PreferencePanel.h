@@ -2,6 +2,7 @@
 
 #include "core/SharedTypes.h"
 #include "ui/look/PillButton.h"
+#include "ui/preferences/LookTab.h"
 #include "ui/preferences/MetersTab.h"
 #include "ui/preferences/PreferenceTab.h"
 #include "ui/preferences/SystemTab.h"
@@ -50,6 +51,7 @@ public:
 
     int getCurrentTab() const noexcept { return currentTab; }
     PreferenceTab& getTab (int index) const { return *tabs[(size_t) index]; }
+    LookTab& getLookTab() noexcept { return lookTab; }
     MetersTab& getMetersTab() noexcept { return metersTab; }
     SystemTab& getSystemTab() noexcept { return systemTab; }
     PillButton& getTabButton (int index) { return tabButtons[(size_t) index]; }
@@ -70,7 +72,7 @@ private:
     PreferenceTab spectrumTab;
     PreferenceTab tracesTab;
     PreferenceTab refLinesTab;
-    PreferenceTab lookTab;
+    LookTab lookTab;
     MetersTab metersTab;
     SystemTab systemTab;
     PreferenceTab keysTab;

@@ -1,4 +1,5 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LookTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MetersTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencePanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferenceTab.cpp

@@ -28,6 +28,7 @@ PreferencePanel::PreferencePanel (ISpectrumDisplaySettings& settingsToUse,
                                   std::function<void()> themeChanged)
     : settings (settingsToUse),
       onThemeChanged (std::move (themeChanged)),
+      spectrumTab (settingsToUse, parameters, &onFollowNyquistChanged),
       lookTab (settingsToUse, oscilloscope, &onUiScaleChanged, &onTextScaleChanged, &onBandHintsChanged,
                &onPianoKeyboardChanged, [this] { applyThemeToTabs(); }),
       metersTab (&onLufsRangeChanged, &onLufsTargetChanged, &onLufsResetOnPlayChanged, &onGoniometerModeChanged),
@@ -43,8 +44,6 @@ PreferencePanel::PreferencePanel (ISpectrumDisplaySettings& settingsToUse,
       cancelButton ("Cancel", ColorPalette::textDimmed, kPillFontHeight),
       resetButton ("Reset", ColorPalette::textDimmed, kPillFontHeight)
 {
-    juce::ignoreUnused (parameters);
-
     setOpaque (true);
 
     tabs = { &spectrumTab, &tracesTab, &refLinesTab, &lookTab, &metersTab, &systemTab, &keysTab };

@@ -5,6 +5,7 @@
 #include "ui/preferences/LookTab.h"
 #include "ui/preferences/MetersTab.h"
 #include "ui/preferences/PreferenceTab.h"
+#include "ui/preferences/SpectrumTab.h"
 #include "ui/preferences/SystemTab.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +52,7 @@ public:
 
     int getCurrentTab() const noexcept { return currentTab; }
     PreferenceTab& getTab (int index) const { return *tabs[(size_t) index]; }
+    SpectrumTab& getSpectrumTab() noexcept { return spectrumTab; }
     LookTab& getLookTab() noexcept { return lookTab; }
     MetersTab& getMetersTab() noexcept { return metersTab; }
     SystemTab& getSystemTab() noexcept { return systemTab; }
@@ -69,7 +71,7 @@ private:
     ISpectrumDisplaySettings& settings;
     std::function<void()> onThemeChanged;
 
-    PreferenceTab spectrumTab;
+    SpectrumTab spectrumTab;
     PreferenceTab tracesTab;
     PreferenceTab refLinesTab;
     LookTab lookTab;

@@ -24,11 +24,13 @@ constexpr float kPillFontHeight = 14.0f;
 
 PreferencePanel::PreferencePanel (ISpectrumDisplaySettings& settingsToUse,
                                   juce::AudioProcessorValueTreeState& parameters,
+                                  CurveOrderViews curveOrderViews,
                                   IOscilloscopeControls* oscilloscope,
                                   std::function<void()> themeChanged)
     : settings (settingsToUse),
       onThemeChanged (std::move (themeChanged)),
       spectrumTab (settingsToUse, parameters, &onFollowNyquistChanged),
+      tracesTab (settingsToUse, &onTraceColoursChanged, std::move (curveOrderViews)),
       lookTab (settingsToUse, oscilloscope, &onUiScaleChanged, &onTextScaleChanged, &onBandHintsChanged,
                &onPianoKeyboardChanged, [this] { applyThemeToTabs(); }),
       metersTab (&onLufsRangeChanged, &onLufsTargetChanged, &onLufsResetOnPlayChanged, &onGoniometerModeChanged),

@@ -7,6 +7,7 @@
 #include "ui/preferences/PreferenceTab.h"
 #include "ui/preferences/SpectrumTab.h"
 #include "ui/preferences/SystemTab.h"
+#include "ui/preferences/TracesTab.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,6 +26,7 @@ class PreferencePanel : public juce::Component
 public:
     PreferencePanel (ISpectrumDisplaySettings& settings,
                      juce::AudioProcessorValueTreeState& parameters,
+                     CurveOrderViews curveOrderViews,
                      IOscilloscopeControls* oscilloscope,
                      std::function<void()> onThemeChanged);
     ~PreferencePanel() override;
@@ -53,6 +55,7 @@ public:
     int getCurrentTab() const noexcept { return currentTab; }
     PreferenceTab& getTab (int index) const { return *tabs[(size_t) index]; }
     SpectrumTab& getSpectrumTab() noexcept { return spectrumTab; }
+    TracesTab& getTracesTab() noexcept { return tracesTab; }
     LookTab& getLookTab() noexcept { return lookTab; }
     MetersTab& getMetersTab() noexcept { return metersTab; }
     SystemTab& getSystemTab() noexcept { return systemTab; }
@@ -72,7 +75,7 @@ private:
     std::function<void()> onThemeChanged;
 
     SpectrumTab spectrumTab;
-    PreferenceTab tracesTab;
+    TracesTab tracesTab;
     PreferenceTab refLinesTab;
     LookTab lookTab;
     MetersTab metersTab;

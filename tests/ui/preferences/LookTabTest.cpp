@@ -26,7 +26,7 @@ protected:
 
     void openWithThemeLog()
     {
-        panel = std::make_unique<PreferencePanel> (spectrum, processor.tree, &scope, [this]
+        panel = std::make_unique<PreferencePanel> (spectrum, processor.tree, curveOrderViews(), &scope, [this]
         {
             events.add ("theme " + juce::String ((int) ColorPalette::currentTheme) + " text "
                         + juce::String (Typography::textScale));

@@ -152,7 +152,10 @@ TEST_P (PreferencePanelLook, EachTab)
     spectrum.refPrimary = ColorPalette::refPrimaryBlue;
     spectrum.refSecondary = ColorPalette::refSecondaryPink;
 
-    PreferencePanel panel (spectrum, processor.tree, &scope, nullptr);
+    CurveDrawOrder order { 1, 2, 0, 3, 4 };
+    CurveOrderViews views;
+    views.spectrumOrder = &order;
+    PreferencePanel panel (spectrum, processor.tree, views, &scope, nullptr);
     panel.setSize (620, 550);
 
     const char* names[] = { "analyzer", "traces", "guidelines", "display", "meters", "system", "keys" };

@@ -71,14 +71,29 @@ protected:
 
     PreferencePanel& openPanel()
     {
-        panel = std::make_unique<PreferencePanel> (spectrum, processor.tree, &scope, [this] { ++themeCalls; });
+        panel = std::make_unique<PreferencePanel> (spectrum, processor.tree, curveOrderViews(), &scope,
+                                                   [this] { ++themeCalls; });
         panel->onCloseRequested = [this] { ++closeCalls; };
         panel->setSize (620, 550);
         return *panel;
     }
 
+    // The analyser's and the oscilloscope's draw orders as the editor hands them over.
+    CurveOrderViews curveOrderViews()
+    {
+        CurveOrderViews views;
+        views.spectrumOrder = &spectrumOrder;
+        views.spectrumOrderChanged = [this] { ++spectrumOrderChanges; };
+        views.setScopeOrder = [this] (const std::vector<int32_t>& order) { scopeOrder = order; ++scopeOrderChanges; };
+        return views;
+    }
+
     TemporaryHome home;
     juce::SharedResourcePointer<VelmoLnfHolder> lnf;
+    CurveDrawOrder spectrumOrder { 1, 2, 0, 3, 4 };
+    std::vector<int32_t> scopeOrder { 0, 1, 2 };
+    int spectrumOrderChanges = 0;
+    int scopeOrderChanges = 0;
     FakeSpectrumSettings spectrum;
     FakeOscilloscope scope;
     ParameterTestProcessor processor;

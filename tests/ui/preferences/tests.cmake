@@ -5,4 +5,5 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PreferenceTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SystemTabTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TracesTabTest.cpp
 )

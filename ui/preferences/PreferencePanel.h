@@ -5,6 +5,7 @@
 #include "ui/preferences/LookTab.h"
 #include "ui/preferences/MetersTab.h"
 #include "ui/preferences/PreferenceTab.h"
+#include "ui/preferences/RefLinesTab.h"
 #include "ui/preferences/SpectrumTab.h"
 #include "ui/preferences/SystemTab.h"
 #include "ui/preferences/TracesTab.h"
@@ -56,6 +57,7 @@ public:
     PreferenceTab& getTab (int index) const { return *tabs[(size_t) index]; }
     SpectrumTab& getSpectrumTab() noexcept { return spectrumTab; }
     TracesTab& getTracesTab() noexcept { return tracesTab; }
+    RefLinesTab& getRefLinesTab() noexcept { return refLinesTab; }
     LookTab& getLookTab() noexcept { return lookTab; }
     MetersTab& getMetersTab() noexcept { return metersTab; }
     SystemTab& getSystemTab() noexcept { return systemTab; }
@@ -76,7 +78,7 @@ private:
 
     SpectrumTab spectrumTab;
     TracesTab tracesTab;
-    PreferenceTab refLinesTab;
+    RefLinesTab refLinesTab;
     LookTab lookTab;
     MetersTab metersTab;
     SystemTab systemTab;

@@ -110,12 +110,48 @@ TEST_F (PreferenceTest, CancelAsksToCloseAndAnUnassignedPortIsSkipped)
     EXPECT_EQ (closeCalls, 1);
 }
 
+TEST_F (PreferenceTest, AThemeChangeRethemesTheEditorThenEveryTab)
+{
+    auto& p = openPanel();
+    ASSERT_EQ (themeCalls, 0) << "building the panel does not re-theme the editor";
+
+    p.getLookTab().themeBox.setSelectedId (2, juce::sendNotificationSync);
+
+    EXPECT_EQ (themeCalls, 1);
+    const auto darkText = ColorPalette::darkTheme[ColorPalette::Index::textBright];
+    EXPECT_EQ (p.getSystemTab().analyticsBox.findColour (juce::ComboBox::textColourId), darkText);
+    EXPECT_EQ (p.getMetersTab().goniometerBox.findColour (juce::ComboBox::textColourId), darkText);
+    EXPECT_EQ (p.getSpectrumTab().freqScaleBox.findColour (juce::ComboBox::textColourId), darkText);
+}
+
+TEST_F (PreferenceTest, ResetThenCancelRestoresTheTabsButKeepsWhatResetStored)
+{
+    velmo::test::store ("lufsTarget", -18.0);
+    spectrum.minDb = -70.0f;
+    auto& p = openPanel();
+
+    p.getResetButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_DOUBLE_EQ (velmo::test::storedDouble ("minDb"), -90.0);
+
+    p.cancel();
+
+    EXPECT_FLOAT_EQ (spectrum.minDb, -70.0f) << "the analyser is back at its opening value";
+    EXPECT_DOUBLE_EQ (velmo::test::storedDouble ("minDb"), -90.0) << "until the next Save or Reset";
+    EXPECT_DOUBLE_EQ (velmo::test::storedDouble ("lufsTarget"), -18.0) << "tabs that write at once write again";
+}
+
 TEST_F (PreferenceTest, OpeningAndClosingManyTimesKeepsNoMemory)
 {
+    // Each opening changes something on several tabs and cancels, as a user would.
     auto cycle = [this]
     {
         auto& p = openPanel();
         p.getTabButton (3).triggerClick();
+        p.getLookTab().fillBox.setSelectedId (3, juce::sendNotificationSync);
+        p.getMetersTab().targetSlider.setValue (-20.0, juce::sendNotificationSync);
+        p.getRefLinesTab().addButton.triggerClick();
+        p.getSpectrumTab().minDbSlider.setValue (-70.0, juce::sendNotificationSync);
         p.cancel();
         panel.reset();
     };

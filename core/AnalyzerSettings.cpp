@@ -200,20 +200,6 @@ std::optional<bool> readBool (const juce::PropertySet& props, const juce::String
     return std::nullopt;
 }
 
-void save (const ISpectrumDisplaySettings& settings)
-{
-    ScopedProperties props;
-    if (! props)
-        return;
-
-    props->setValue ("smoothingMode", (int) settings.getSmoothing());
-    props->setValue ("fftOrder", settings.getFftOrder());
-    props->setValue ("overlapFactor", settings.getOverlapFactor());
-    props->setValue ("curveDecay", (double) settings.getCurveDecay());
-    props->setValue ("slopeDb", (double) settings.getSlope());
-    props->saveIfNeeded();
-}
-
 juce::String loadLatestKnownVersion()
 {
     return withProperties ([] (juce::PropertiesFile& p) { return p.getValue ("latestKnownVersion"); }, juce::String());

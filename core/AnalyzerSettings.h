@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class IColorSettings;
 class ISpectrumDisplaySettings;
 
 // The per-user settings file "~/QuarrowAudio/Velmo/Velmo.settings", shared by every instance
@@ -52,10 +53,6 @@ namespace AnalyzerSettings
     std::optional<double> readNumber (const juce::PropertySet& props, const juce::String& key);
     std::optional<bool> readBool (const juce::PropertySet& props, const juce::String& key);
 
-    // Writes the analyser's settings through one accessor and saves at once; without a
-    // settings file it writes nothing.
-    void save (const ISpectrumDisplaySettings& settings);
-
     juce::String loadLatestKnownVersion();
     void loadLufsScaleRange (float& min, float& max);
     void loadLufsTarget (float& target);
@@ -67,4 +64,12 @@ namespace AnalyzerSettings
     bool loadSplitView (bool fallback);
     bool loadScopeDbCursor (bool fallback);
     float loadUiScale (float fallback);
+
+    // Writes every analyser key from the interface, the trace colours for the current theme,
+    // and saves the file at once. Message thread.
+    void save (const ISpectrumDisplaySettings& settings);
+
+    // The current theme's four trace-colour keys: removed where the colour is the theme's
+    // own default, stored as ARGB otherwise.
+    void writeCurveColours (juce::PropertiesFile& props, const IColorSettings& colours);
 }

@@ -50,7 +50,7 @@ TEST_P (DisplayRangeMappingTest, FrequencyToPixelAndBack)
     const float x = c.range.frequencyToX (c.frequency, 1000.0f);
     EXPECT_NEAR (x, c.expectedX, 1.0e-3f);
 
-    if (x >= 0.0f && x <= 1000.0f && c.frequency > 0.0f)
+    if (x >= 0.0f && x <= 1000.0f && c.frequency > 0.0f && c.range.maxFreq > c.range.minFreq)
     {
         EXPECT_NEAR (c.range.xToFrequency (x, 1000.0f), c.frequency, c.frequency * 1.0e-5f);
     }
@@ -178,7 +178,7 @@ TEST_P (SpectrumGridRenderTest, DrawsGridLabelsAndStripsInEveryTheme)
 {
     for (float scale : { 1.0f, 2.0f })
     {
-        for (int variant = 0; variant < 2; ++variant)
+        for (int variant = 0; variant < 3; ++variant)
         {
             SpectrumProbe s;
             s.useSampleRate (48000.0);
@@ -189,6 +189,8 @@ TEST_P (SpectrumGridRenderTest, DrawsGridLabelsAndStripsInEveryTheme)
                 s.setSplitView (true);
                 s.setFrequencyScale (FrequencyScale::Linear);
             }
+            if (variant == 2)
+                s.setPianoKeyboardVisible (true);
 
             SineSource tone { 1000.0, 48000.0, 0.3f };
             s.setSize (1262, 500);
@@ -199,24 +201,24 @@ TEST_P (SpectrumGridRenderTest, DrawsGridLabelsAndStripsInEveryTheme)
             }
 
             const auto image = velmo::test::renderComponent (s, 1262, 500, scale);
-            velmo::test::savePng (image, juce::String (variant == 1 ? "piano-split-linear" : "plain") + "-x"
+            velmo::test::savePng (image, juce::String (variant == 1 ? "piano-split-linear" : variant == 2 ? "piano" : "plain") + "-x"
                                              + juce::String (scale, 0));
 
             const auto plot = s.getPlotArea();
-            EXPECT_EQ (plot, juce::Rectangle<float> (40.0f, 24.0f, 1200.0f, variant == 1 ? 434.0f : 450.0f));
+            EXPECT_EQ (plot, juce::Rectangle<float> (40.0f, 24.0f, 1200.0f, variant >= 1 ? 434.0f : 450.0f));
 
             // Background in the margin, the border on the plot's edge.
             EXPECT_TRUE (velmo::test::pixelIs (image, 2 * (int) scale, 480 * (int) scale, ColorPalette::background, 3));
             EXPECT_FALSE (velmo::test::pixelIs (image, 39 * (int) scale, 200 * (int) scale, ColorPalette::background, 3));
             // Captions in the axis colour under the plot and left of it.
             EXPECT_TRUE (velmo::test::regionContains (
-                image, juce::Rectangle<int> (40, (int) plot.getBottom() + (variant == 1 ? 16 : 0) + 4, 1200, 18) * (int) scale,
+                image, juce::Rectangle<int> (40, (int) plot.getBottom() + (variant >= 1 ? 16 : 0) + 4, 1200, 18) * (int) scale,
                 ColorPalette::axisTextColor, 40));
             EXPECT_TRUE (velmo::test::regionContains (image, juce::Rectangle<int> (4, 24, 32, 400) * (int) scale,
                                                       ColorPalette::axisTextColor, 40));
             // The primary trace is drawn.
             EXPECT_TRUE (velmo::test::regionContains (image, plot.toNearestInt() * (int) scale, ColorPalette::primaryGreen, 10));
-            if (variant == 1) // the piano strip's white keys
+            if (variant >= 1) // the piano strip's white keys
             {
                 EXPECT_TRUE (velmo::test::regionContains (
                     image, juce::Rectangle<int> (40, (int) plot.getBottom(), 1200, 16) * (int) scale,

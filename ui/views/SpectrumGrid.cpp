@@ -228,7 +228,7 @@ void drawPianoStrip (juce::Graphics& g, const Config& c)
         if (r.minFreq < fu && fu < r.maxFreq && noteX (upper) - noteX (lower) >= 2.5f)
         {
             const float x = std::round (noteX (upper));
-            g.drawLine (x, strip.getY(), x, strip.getBottom(), 1.0f);
+            g.drawVerticalLine (static_cast<int> (x), strip.getY(), strip.getBottom());
         }
     }
 

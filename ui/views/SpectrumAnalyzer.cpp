@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -192,14 +193,14 @@ void SpectrumAnalyzer::onSampleRateChanged()
 //==============================================================================
 // Data path
 
-bool SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, int& counter,
+int SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, int& counter,
                                           std::vector<float>& curveA, std::vector<float>& curveB,
                                           FFTProcessor::Feed feed)
 {
     const int size = source.getHistorySize();
     const int n = fftSize;
     if (size < n || k <= 0)
-        return false;
+        return 0;
 
     // The k new samples end just before the write position. Sample i of them sits at
     // firstSlot + i; a frame completing at it covers the N samples ending there.
@@ -207,7 +208,7 @@ bool SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, 
     // Samples older than the history holds are gone; frames that would need them are skipped.
     const int oldestUsable = std::max (0, k - size + n - 1);
 
-    bool anyFrame = false;
+    int frames = 0;
     int i = -1;
     int remaining = k;
     while (remaining > 0)
@@ -228,10 +229,10 @@ bool SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, 
 
         const int start = positiveModulo (firstSlot + i - n + 1, size);
         fftProcessor.processBlock (source.getHistoryL(), source.getHistoryR(), size, start, curveA, curveB, feed);
-        anyFrame = true;
+        ++frames;
     }
 
-    return anyFrame;
+    return frames;
 }
 
 void SpectrumAnalyzer::processDrainedData (int numNewSamples)
@@ -252,18 +253,18 @@ void SpectrumAnalyzer::processDrainedData (int numNewSamples)
             return;
     }
 
-    const bool liveFrame = analyseNewSamples (ring, numNewSamples, hopCounter, latestPrimary, latestSecondary,
+    const int liveFrames = analyseNewSamples (ring, numNewSamples, hopCounter, latestPrimary, latestSecondary,
                                               FFTProcessor::Feed::Live);
-    if (liveFrame)
-        ++liveFrameCount;
+    liveFrameCount += liveFrames;
+    const bool liveFrame = liveFrames > 0;
 
     bool ghostFrame = false;
     if (const int g = ghostRing.drain(); g > 0)
     {
-        ghostFrame = analyseNewSamples (ghostRing, g, ghostHopCounter, ghostLatestPrimary, ghostLatestSecondary,
-                                        FFTProcessor::Feed::Reference);
-        if (ghostFrame)
-            ++ghostFrameCount;
+        const int ghostFrames = analyseNewSamples (ghostRing, g, ghostHopCounter, ghostLatestPrimary,
+                                                   ghostLatestSecondary, FFTProcessor::Feed::Reference);
+        ghostFrameCount += ghostFrames;
+        ghostFrame = ghostFrames > 0;
     }
 
     if (plotWidth > 0.0f && plotHeight > 0.0f)

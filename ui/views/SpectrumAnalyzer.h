@@ -15,6 +15,7 @@
 #include "ui/views/ReferenceLines.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The spectrum view: analyses the input and the reference signal on its timer, keeps the
@@ -175,6 +176,7 @@ public:
     const juce::Image& getGridImage() const noexcept { return gridImage; }
     float getSubBassGlow() const noexcept { return subBassGlow; }
     bool isCurvesDirty() const noexcept { return curvesDirty; }
+    // Frames analysed since construction.
     int getLiveFrameCount() const noexcept { return liveFrameCount; }
     int getGhostFrameCount() const noexcept { return ghostFrameCount; }
 
@@ -192,8 +194,9 @@ private:
     // Circular history of a ring: N for the frame plus 2N for a tick's worth of new samples,
     // so every frame of a tick finds the samples of its own time span.
     int historyLength() const noexcept { return fftSize + ringCapacity; }
-    // Runs the frames that complete within the k newest samples of the ring's history.
-    bool analyseNewSamples (const AudioRingBuffer& source, int k, int& counter, std::vector<float>& curveA,
+    // Runs the frames that complete within the k newest samples of the ring's history;
+    // returns how many ran.
+    int analyseNewSamples (const AudioRingBuffer& source, int k, int& counter, std::vector<float>& curveA,
                             std::vector<float>& curveB, FFTProcessor::Feed feed);
     void applyTopFrequency();
     void rebuildPeakPaths (bool ghost);

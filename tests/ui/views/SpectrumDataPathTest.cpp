@@ -112,7 +112,7 @@ TEST_F (SpectrumTest, NoFrameUntilNFreshSamplesAfterAnOrderChange)
     }
     EXPECT_EQ (s.getLiveFrameCount(), 0); // 3840 of 4096
 
-    // Then one frame per hop (1024) of the samples from the end of the warm-up on.
+    // Then one frame per hop (1024) of the samples of the tick that ended the warm-up on.
     for (int t = 0; t < 2; ++t)
     {
         s.pushStereoData (tone.next (768));
@@ -140,6 +140,16 @@ TEST_F (SpectrumTest, OverlapSetsHowManyFramesATickHolds)
         ticksWithFrames += s.getLiveFrameCount() > before ? 1 : 0;
     }
     EXPECT_EQ (ticksWithFrames, 9);
+
+    // Overlap 64 (hop 128): six frames in every tick.
+    s.setOverlapFactor (64);
+    for (int t = 0; t < 3; ++t)
+    {
+        const int before = s.getLiveFrameCount();
+        s.pushStereoData (tone.next (768));
+        s.runTick();
+        EXPECT_EQ (s.getLiveFrameCount() - before, 6);
+    }
 }
 
 TEST_F (SpectrumTest, NothingIsAnalysedWhileFrozenOrHiddenAndTheReferenceRingIsDiscarded)
@@ -183,7 +193,7 @@ TEST_F (SpectrumTest, ReferenceFramesOnlyInTicksWithLiveSamples)
 
     s.pushStereoData (tone.next (256));
     s.runTick();
-    EXPECT_EQ (s.getGhostFrameCount(), 1);
+    EXPECT_EQ (s.getGhostFrameCount(), 3); // 1000 samples at a hop of 256
     EXPECT_GT (maxOf (s.getGhostLatestPrimary()), -10.0f);
 }
 

@@ -1,4 +1,5 @@
 list(APPEND VELMO_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FooterBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyboardEngagement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIController.cpp

@@ -925,10 +925,11 @@ TEST_F (FooterBarHintTest, PointerBetweenTheClickZoneAndFortyPercentHintsMuteBut
     auto* peer = footer->getPeer();
     ASSERT_NE (peer, nullptr);
 
+    // A 90-pixel toggle, pointer 30 pixels in: left of 40 % (36) but right of the 26-pixel click zone.
     auto& primary = footer->primaryToggle;
-    const auto x = 28.0f;
-    ASSERT_LT (primary.getZoneEdge(), x);
-    ASSERT_GT (0.4f * (float) primary.getWidth(), x);
+    primary.setSize (90, 28);
+    const auto x = 30.0f;
+    ASSERT_FLOAT_EQ (primary.getZoneEdge(), 26.0f);
 
     const auto at = primary.getBounds().toFloat().getTopLeft() + juce::Point<float> (x, 14.0f);
     auto time = juce::Time::currentTimeMillis();
@@ -1003,6 +1004,14 @@ TEST_P (FooterBarLook, PaintsTheBarAndItsRowInTheTheme)
             EXPECT_TRUE (velmo::test::pixelIs (image, 700 * s, 52 * s - 1, line, 3));
         }
     }
+
+    // At the largest text size the widest row is squeezed a little but stays inside the bar.
+    Typography::textScale = 1.3f;
+    footer.setViewMode (ViewMode::Oscilloscope);
+    footer.resized();
+    velmo::test::savePng (velmo::test::renderComponent (footer, 1100, 52, 1.0f), "scope-text1.3");
+    EXPECT_EQ (footer.stereoToggle.getRight(), 1100);
+    EXPECT_GE (footer.stereoToggle.getX(), footer.lufsToggle.getRight());
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, FooterBarLook, velmo::test::allThemes, velmo::test::themeName);

@@ -1,8 +1,10 @@
 list(APPEND VELMO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayStateCodecTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FooterBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetSaveDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelControlsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelFilesTest.cpp

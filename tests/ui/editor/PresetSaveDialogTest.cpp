@@ -2,7 +2,9 @@
 
 #include "tests/support/MouseEvents.h"
 #include "tests/support/ParameterTestProcessor.h"
+#include "tests/support/RenderHarness.h"
 #include "tests/support/TemporaryHome.h"
+#include "tests/support/ThemedWidgetTest.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +158,34 @@ TEST_F (PresetSaveDialogTest, OwnerClosedMeanwhileDropsTheSave)
     EXPECT_FALSE (presetFile ("Late").existsAsFile());
     EXPECT_EQ (openSaveWindow(), nullptr);
 }
+
+class PresetSaveDialogLook : public velmo::test::ThemedWidgetTest
+{
+};
+
+TEST_P (PresetSaveDialogLook, FieldAndButtonsInThePluginsLook)
+{
+    TemporaryHome home;
+    ParameterTestProcessor processor;
+    PresetManager presets { processor.tree };
+    presets.setCurrentName ("Bright Mix");
+
+    auto window = PresetSaveDialog::create (presets, nullptr);
+    window->setLookAndFeel (&holder->lookAndFeel);
+    const auto width = window->getWidth();
+    const auto height = window->getHeight();
+    ASSERT_GT (width, 0);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto image = velmo::test::renderComponent (*window, width, height, scale);
+        velmo::test::savePng (image, "x" + juce::String ((int) scale));
+        // The window is drawn in the theme's colours, not the framework's.
+        EXPECT_TRUE (velmo::test::regionContains (image, { 0, 0, image.getWidth(), image.getHeight() },
+                                                  window->findColour (juce::AlertWindow::backgroundColourId)));
+    }
+    window->setLookAndFeel (nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Themes, PresetSaveDialogLook, velmo::test::allThemes, velmo::test::themeName);
 }

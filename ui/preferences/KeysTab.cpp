@@ -40,6 +40,11 @@ bool readShortcutsEnabled()
     return AnalyzerSettings::readBool (*props.get(), "keyboardShortcutsEnabled").value_or (true);
 }
 
+juce::Colour keyButtonColour()
+{
+    return ColorPalette::panel.brighter (0.15f);
+}
+
 void writeShortcutsEnabled (bool on)
 {
     AnalyzerSettings::ScopedProperties props;
@@ -93,7 +98,7 @@ KeysTab::KeysTab()
     for (int slot = 0; slot < kNumSlots; ++slot)
     {
         auto& row = rows[(size_t) slot];
-        row.caption.setText (captionFor (slot), juce::dontSendNotification);
+        row.caption.setText (kCaptions[slot], juce::dontSendNotification);
         row.caption.setJustificationType (juce::Justification::centredRight);
         row.key.setButtonText (keyLabelFor (keyCodes[(size_t) slot]));
         row.key.onClick = [this, slot] { startCapture (slot); };
@@ -112,16 +117,6 @@ KeysTab::KeysTab()
 }
 
 KeysTab::~KeysTab() = default;
-
-juce::String KeysTab::captionFor (int slot)
-{
-    return slot >= 0 && slot < kNumSlots ? juce::String (kCaptions[slot]) : juce::String();
-}
-
-juce::Colour KeysTab::keyButtonColour()
-{
-    return ColorPalette::panel.brighter (0.15f);
-}
 
 void KeysTab::setKeyMap (UIController* controller)
 {

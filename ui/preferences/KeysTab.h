@@ -56,9 +56,6 @@ public:
     void resetToDefaults() override;
     void resized() override;
 
-    static juce::String captionFor (int slot);
-    static juce::Colour keyButtonColour();
-
     juce::Label& getCaption (int slot) { return rows[(size_t) slot].caption; }
     KeyButton& getKeyButton (int slot) { return rows[(size_t) slot].key; }
     juce::Viewport& getViewport() noexcept { return rowViewport; }

@@ -1,30 +1,674 @@
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
+#include "core/AnalyticsEvent.h"
+#include "core/AnalyzerSettings.h"
 #include "core/VelmoAudioProcessor.h"
 #include "ui/look/ColorPalette.h"
+#include "ui/look/Typography.h"
 
-VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), audioProcessor (owner),
-      notedStateGeneration (owner.getStateGeneration())
+#include <cmath>
+
+namespace
 {
-    setLookAndFeel (&lnfHolder->lookAndFeel);
-    setSize (kDefaultWidth, kDefaultHeight);
+int roundToInt (double value) noexcept
+{
+    return static_cast<int> (std::lround (value));
+}
+
+// An int setting clamped to a range; the default when the file or the key is missing or the
+// stored text is not a number.
+int readClampedInt (const juce::String& key, int fallback, int low, int high)
+{
+    AnalyzerSettings::ScopedProperties props;
+    int value = fallback;
+    if (props)
+        if (const auto stored = AnalyzerSettings::readNumber (*props.get(), key))
+            value = static_cast<int> (juce::jlimit (static_cast<double> (low), static_cast<double> (high), *stored));
+    return juce::jlimit (low, high, value);
+}
+
+bool readFlag (const juce::String& key, bool fallback)
+{
+    AnalyzerSettings::ScopedProperties props;
+    if (props)
+        if (const auto stored = AnalyzerSettings::readBool (*props.get(), key))
+            return *stored;
+    return fallback;
+}
+
+std::optional<double> readOptionalNumber (const juce::String& key)
+{
+    AnalyzerSettings::ScopedProperties props;
+    if (props)
+        return AnalyzerSettings::readNumber (*props.get(), key);
+    return std::nullopt;
+}
+
+void writeValue (const juce::String& key, const juce::var& value)
+{
+    AnalyzerSettings::ScopedProperties props;
+    if (props)
+    {
+        props->setValue (key, value);
+        props->saveIfNeeded();
+    }
+}
+}
+
+//==============================================================================
+void VelmoAudioProcessorEditor::ContentRoot::resized()
+{
+    if (onResized)
+        onResized();
+}
+
+//==============================================================================
+VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processorRef (owner),
+      lufsMeterPanel (owner),
+      referencePanel (owner.getReferencePlayer(), owner)
+{
+    // A solo or an audition latched by an earlier window must not stay in the audio path.
+    switchAnalyserFiltersOff();
+
+    // Theme and text size.
+    {
+        const auto storedTheme = readOptionalNumber ("uiTheme");
+        ColorPalette::setTheme (ColorPalette::themeFromStoredValue (storedTheme ? static_cast<int> (*storedTheme) : 2));
+        const auto storedScale = readOptionalNumber ("textScale");
+        Typography::textScale = Typography::textScaleFromStoredValue (storedScale ? static_cast<float> (*storedScale) : 1.0f);
+        appliedTextScale = Typography::textScale;
+    }
+
+    setLookAndFeel (&lookAndFeelHolder->lookAndFeel);
+    applyTheme();
+
+    contentRoot.setComponentID (ContentRoot::kComponentId);
+    addAndMakeVisible (contentRoot);
+    contentRoot.onResized = [this] { layoutChildren (contentRoot.getLocalBounds()); };
+
+    contentRoot.addChildComponent (oscilloscopeView);
+
+    hintManager.setDefaultContent ("HOVER", "To see tooltips");
+
+    // Views on their feeds; the analysis views also take the reference signal.
+    auto& registry = processorRef.getSinkRegistry();
+    const auto sampleRate = processorRef.getSampleRate();
+    registry.registerAudioDataSink (&oscilloscopeView, SinkRegistry::Feed::Analysed);
+    registry.registerGhostDataSink (&oscilloscopeView);
+    oscilloscopeView.setSampleRate (sampleRate);
+
+    contentRoot.addChildComponent (stereoMeteringPanel);
+    registry.registerAudioDataSink (&stereoMeteringPanel, SinkRegistry::Feed::Heard);
+    stereoMeteringPanel.setSampleRate (sampleRate);
+    contentRoot.addChildComponent (lufsMeterPanel);
+    registry.registerAudioDataSink (&lufsMeterPanel, SinkRegistry::Feed::Analysed);
+    lufsMeterPanel.setSampleRate (sampleRate);
+
+    // Loudness panel.
+    {
+        float scaleMin = -15.0f, scaleMax = 2.0f, target = -7.0f;
+        AnalyzerSettings::loadLufsScaleRange (scaleMin, scaleMax);
+        AnalyzerSettings::loadLufsTarget (target);
+        lufsMeterPanel.setScaleRange (scaleMin, scaleMax);
+        lufsMeterPanel.setTargetLufs (target);
+        lufsMeterPanel.setRelativeMode (readFlag ("lufsRelative", false));
+        lufsMeterPanel.onRelativeModeChanged = [] (bool relative) { writeValue ("lufsRelative", relative); };
+        lufsMeterPanel.onTargetLufsChanged = [] (float targetLufs) { writeValue ("lufsTarget", static_cast<double> (targetLufs)); };
+    }
+
+    stereoMeteringPanel.setGoniometerMode (AnalyzerSettings::loadGoniometerMode (GoniometerMode::Lissajous));
+    processorRef.resetLoudnessOnPlay.store (AnalyzerSettings::loadLufsResetOnPlay (false));
+
+    contentRoot.addChildComponent (panelDivider);
+    panelDivider.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    panelDivider.onDrag = [this] (float delta) { dragDivider (delta); };
+
+    syncOscilloscopeColours();
+
+    {
+        const auto brightness = static_cast<float> (readOptionalNumber ("displayBrightness").value_or (1.0));
+        oscilloscopeView.setDisplayBrightness (brightness);
+    }
+
+    oscilloscopeView.setSplitView (AnalyzerSettings::loadSplitView (false));
+    oscilloscopeView.setDbCursorEnabled (AnalyzerSettings::loadScopeDbCursor (true));
+
+    contentRoot.addChildComponent (referencePanel);
+
+    referencePanel.getHostSampleRate = [this] { return processorRef.getSampleRate(); };
+    referencePanel.isMonitoringReference = [this] { return processorRef.referenceMonitoring.load(); };
+    referencePanel.onStateChanged = [this] { pushDisplayStateToProcessor(); };
+    referencePanel.onSourceChanged = [this] (ReferenceSource source)
+    {
+        processorRef.referenceSource.exchange (source);
+        updateReferenceSourceUi();
+    };
+    referencePanel.onFileLoaded = [this] (bool ok)
+    {
+        if (ok && ! referencePanel.loadingFromState)
+            processorRef.referenceSource.exchange (ReferenceSource::File);
+        updateReferenceSourceUi();
+    };
+    lastHostSampleRate = sampleRate;
+
+    layoutChildren (contentRoot.getLocalBounds());
+
+    dropOverlay.text = "Drop to load as reference";
+    contentRoot.addChildComponent (dropOverlay);
+
+    // Side column: at most one panel opens from the settings, the stereo panel first.
+    meteringPanelWidth = readClampedInt ("meteringPanelW", kDefaultSideWidth, kMinSideWidth, kMaxSideWidth);
+    if (readFlag ("meteringVisible", false))
+    {
+        meteringShown = true;
+        stereoMeteringPanel.setVisible (true);
+    }
+    if (readFlag ("lufsVisible", false) && ! meteringShown)
+    {
+        lufsShown = true;
+        lufsMeterPanel.setVisible (true);
+    }
+
+    // Size: the stored size is unscaled; the window is that times the UI scale.
+    uiScaleFactor = AnalyzerSettings::loadUiScale (1.0f);
+    const int width = readClampedInt ("editorWidth", kDefaultWidth, kDefaultWidth, kMaxWidth);
+    const int height = readClampedInt ("editorHeight", kDefaultHeight, kDefaultHeight, kMaxHeight);
+    setResizable (true, true);
+    setResizeLimits (roundToInt (kDefaultWidth * uiScaleFactor), roundToInt (kDefaultHeight * uiScaleFactor),
+                     roundToInt (kMaxWidth * uiScaleFactor), roundToInt (kMaxHeight * uiScaleFactor));
+    setSize (roundToInt (width * uiScaleFactor), roundToInt (height * uiScaleFactor));
+
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+
+    stereoMeteringPanel.setHintManager (&hintManager);
+    lufsMeterPanel.setHintManager (&hintManager);
+    referencePanel.setHintManager (hintManager);
+    oscilloscopeView.hintManager = &hintManager;
+
+    bindKeyboardActions();
+    readKeyTable();
+
+    startTimer (kTimerIntervalMs);
+
+    seenStateGeneration = processorRef.getStateGeneration();
+    processorRef.addChangeListener (this);
 }
 
 VelmoAudioProcessorEditor::~VelmoAudioProcessorEditor()
 {
+    setVisible (false);
+    stopTimer();
+    removeKeyListener (this);
+    processorRef.removeChangeListener (this);
+
+    processorRef.referenceMonitoring.store (false);
+    // The band solo and the audition belong to this window's gestures; without the window
+    // nobody could switch them off again.
+    switchAnalyserFiltersOff();
+
+    processorRef.getUpdateChecker().setListener ({});
+
+    if (captureDisplayState != nullptr && processorRef.getStateGeneration() == seenStateGeneration)
+        processorRef.replaceDisplayState (captureDisplayState());
+    captureDisplayState = nullptr;
+
+    auto& registry = processorRef.getSinkRegistry();
+    registry.unregisterGhostDataSink (&oscilloscopeView);
+    registry.unregisterAudioDataSink (&lufsMeterPanel);
+    registry.unregisterAudioDataSink (&stereoMeteringPanel);
+    registry.unregisterAudioDataSink (&oscilloscopeView);
+
+    hintManager.setCallback ({});
+
+    referencePanel.onStateChanged = nullptr;
+    referencePanel.onFileLoaded = nullptr;
+    referencePanel.onSourceChanged = nullptr;
+    referencePanel.onClose = nullptr;
+    referencePanel.isMonitoringReference = nullptr;
+    referencePanel.getHostSampleRate = nullptr;
+
+    writeSettingsOnClose();
+
     setLookAndFeel (nullptr);
 }
 
+void VelmoAudioProcessorEditor::switchAnalyserFiltersOff()
+{
+    auto& dsp = processorRef.getDSP();
+    for (auto* filter : { &dsp.getBandFilter(), &dsp.getAuditionFilter() })
+        filter->setSettings (false, filter->frequencyHz.load(), filter->q.load(), filter->notch.load());
+}
+
+void VelmoAudioProcessorEditor::writeSettingsOnClose()
+{
+    {
+        AnalyzerSettings::ScopedProperties props;
+        if (props)
+        {
+            props->setValue ("editorWidth", roundToInt (getWidth() / uiScaleFactor));
+            props->setValue ("editorHeight", roundToInt (getHeight() / uiScaleFactor));
+            props->saveIfNeeded();
+        }
+    }
+    {
+        AnalyzerSettings::ScopedProperties props;
+        if (props)
+        {
+            props->setValue ("meteringPanelW", meteringPanelWidth);
+            props->setValue ("meteringVisible", meteringShown);
+            props->saveIfNeeded();
+        }
+    }
+    writeValue ("lufsVisible", lufsShown);
+}
+
+void VelmoAudioProcessorEditor::readKeyTable()
+{
+    AnalyzerSettings::ScopedProperties props;
+    if (! props)
+        return;
+
+    for (int slot = 0; slot < UIController::kNumSlots; ++slot)
+    {
+        const auto key = "keyRemap_" + juce::String (slot);
+        if (! props->containsKey (key))
+            continue;
+
+        auto code = props->getIntValue (key, uiController.keyTable[(size_t) slot]);
+        if (code >= 'a' && code <= 'z')
+            code -= 32;
+        uiController.keyTable[(size_t) slot] = code;
+    }
+}
+
+void VelmoAudioProcessorEditor::bindKeyboardActions()
+{
+}
+
+//==============================================================================
 void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (ColorPalette::background);
 }
 
-void VelmoAudioProcessorEditor::pushDisplayStateToProcessor()
+void VelmoAudioProcessorEditor::resized()
 {
-    if (captureDisplayState == nullptr || audioProcessor.getStateGeneration() != notedStateGeneration)
+    const int w = roundToInt (getWidth() / uiScaleFactor);
+    const int h = roundToInt (getHeight() / uiScaleFactor);
+    contentRoot.setBounds (0, 0, w, h);
+    contentRoot.setTransform (juce::AffineTransform::scale (uiScaleFactor));
+    layoutChildren ({ 0, 0, w, h });
+}
+
+juce::Component* VelmoAudioProcessorEditor::viewFor (ViewMode mode) noexcept
+{
+    switch (mode)
+    {
+        case ViewMode::Oscilloscope: return &oscilloscopeView;
+        default:                     return &oscilloscopeView;
+    }
+}
+
+void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
+{
+    const bool sideShown = meteringShown || lufsShown;
+
+    if (fullscreen)
+    {
+        stereoMeteringPanel.setVisible (false);
+        lufsMeterPanel.setVisible (false);
+        panelDivider.setVisible (false);
+
+        const auto viewArea = area.withHeight (juce::jmax (0, area.getHeight() - kHintBarHeight));
+        oscilloscopeView.setBounds (viewArea);
+        referencePanel.setVisible (false);
+    }
+    else
+    {
+        if (meteringShown)
+            stereoMeteringPanel.setVisible (true);
+        if (lufsShown)
+            lufsMeterPanel.setVisible (true);
+        referencePanel.setVisible (referencePanelShown);
+
+        juce::FlexBox viewRow;
+        viewRow.flexDirection = juce::FlexBox::Direction::row;
+        viewRow.items.add (juce::FlexItem (*viewFor (currentViewMode)).withFlex (1.0f));
+        if (sideShown)
+        {
+            viewRow.items.add (juce::FlexItem (panelDivider).withWidth ((float) kDividerWidth));
+            juce::Component& panel = meteringShown ? static_cast<juce::Component&> (stereoMeteringPanel)
+                                                   : static_cast<juce::Component&> (lufsMeterPanel);
+            viewRow.items.add (juce::FlexItem (panel).withWidth ((float) meteringPanelWidth).withFlex (0.0f, 1.0f));
+        }
+
+        juce::FlexBox mainColumn;
+        mainColumn.flexDirection = juce::FlexBox::Direction::column;
+        mainColumn.items.add (juce::FlexItem (viewRow).withFlex (1.0f));
+        if (referencePanelShown)
+            mainColumn.items.add (juce::FlexItem (referencePanel).withHeight ((float) kReferencePanelHeight));
+
+        juce::FlexBox outer;
+        outer.flexDirection = juce::FlexBox::Direction::column;
+        outer.items.add (juce::FlexItem (mainColumn).withFlex (1.0f)
+                             .withMargin (juce::FlexItem::Margin (0.0f, (float) kSideMargin, 0.0f, (float) kSideMargin)));
+
+        outer.performLayout (area);
+        panelDivider.setVisible (sideShown);
+    }
+
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    if (panelBackdrop != nullptr)
+        panelBackdrop->setBounds (area);
+    if (aboutPanel != nullptr)
+        aboutPanel->setBounds (area.getX() + w / 2 - AboutPanel::kWidth / 2, area.getY() + h / 2 - AboutPanel::kHeight / 2,
+                               AboutPanel::kWidth, AboutPanel::kHeight);
+    if (gameOverlay != nullptr)
+        gameOverlay->setBounds (area);
+}
+
+void VelmoAudioProcessorEditor::setViewMode (ViewMode mode)
+{
+    if (mode == currentViewMode)
         return;
 
-    audioProcessor.replaceDisplayState (captureDisplayState());
+    currentViewMode = mode;
+
+    if (auto* analytics = processorRef.getAnalytics())
+        analytics->logEvent (AnalyticsEvent::viewModeChanged (static_cast<int> (mode)));
+
+    oscilloscopeView.setVisible (mode == ViewMode::Oscilloscope);
+
+    resized();
+}
+
+void VelmoAudioProcessorEditor::setFullscreen (bool shouldBeFullscreen)
+{
+    fullscreen = shouldBeFullscreen;
+    resized();
+}
+
+void VelmoAudioProcessorEditor::dragDivider (float leftwardScreenPixels)
+{
+    const int delta = roundToInt (leftwardScreenPixels / uiScaleFactor);
+    meteringPanelWidth = juce::jlimit (kMinSideWidth, kMaxSideWidth, meteringPanelWidth + delta);
+    resized();
+}
+
+void VelmoAudioProcessorEditor::setUiScale (float newScale)
+{
+    const int w = roundToInt (getWidth() / uiScaleFactor);
+    const int h = roundToInt (getHeight() / uiScaleFactor);
+    uiScaleFactor = newScale;
+    setResizeLimits (roundToInt (kDefaultWidth * newScale), roundToInt (kDefaultHeight * newScale),
+                     roundToInt (kMaxWidth * newScale), roundToInt (kMaxHeight * newScale));
+    setBounds (getX(), getY(), roundToInt (w * newScale), roundToInt (h * newScale));
+}
+
+void VelmoAudioProcessorEditor::showStereoPanel (bool shouldShow)
+{
+    meteringShown = shouldShow;
+    stereoMeteringPanel.setVisible (meteringShown);
+    if (meteringShown && lufsShown)
+    {
+        lufsShown = false;
+        lufsMeterPanel.setVisible (false);
+    }
+    resized();
+}
+
+void VelmoAudioProcessorEditor::showLufsPanel (bool shouldShow)
+{
+    lufsShown = shouldShow;
+    lufsMeterPanel.setVisible (lufsShown);
+    if (meteringShown && lufsShown)
+    {
+        meteringShown = false;
+        stereoMeteringPanel.setVisible (false);
+    }
+    resized();
+}
+
+void VelmoAudioProcessorEditor::relayoutRecursive (juce::Component& component)
+{
+    for (auto* child : component.getChildren())
+    {
+        child->resized();
+        relayoutRecursive (*child);
+    }
+}
+
+void VelmoAudioProcessorEditor::repaintRecursive (juce::Component& component)
+{
+    component.repaint();
+    for (auto* child : component.getChildren())
+        repaintRecursive (*child);
+}
+
+//==============================================================================
+void VelmoAudioProcessorEditor::applyTheme()
+{
+    lookAndFeelHolder->lookAndFeel.applyTheme();
+    oscilloscopeView.applyTheme();
+    syncOscilloscopeColours();
+    repaint();
+    for (auto* child : getChildren())
+        repaintRecursive (*child);
+}
+
+void VelmoAudioProcessorEditor::syncOscilloscopeColours()
+{
+}
+
+void VelmoAudioProcessorEditor::refreshForTextScale()
+{
+    appliedTextScale = Typography::textScale;
+    sendLookAndFeelChange();
+
+    lookAndFeelHolder->lookAndFeel.applyTheme();
+    oscilloscopeView.applyTheme();
+    syncOscilloscopeColours();
+    repaint();
+    for (auto* child : getChildren())
+        repaintRecursive (*child);
+
+    resized();
+    for (auto* child : getChildren())
+    {
+        child->resized();
+        relayoutRecursive (*child);
+    }
+}
+
+//==============================================================================
+void VelmoAudioProcessorEditor::openAboutPanel()
+{
+    if (aboutPanel != nullptr)
+    {
+        if (aboutPanel->onClose)
+            aboutPanel->onClose();
+        return;
+    }
+
+    aboutPanel = std::make_unique<AboutPanel> ("Version " + juce::String (VelmoAudioProcessor::kVersionString));
+    aboutPanel->onClose = [this] { closeAboutPanel(); };
+
+    panelBackdrop = std::make_unique<PanelBackdrop>();
+    panelBackdrop->onClick = [this]
+    {
+        if (aboutPanel != nullptr && aboutPanel->onClose)
+            aboutPanel->onClose();
+    };
+
+    contentRoot.addAndMakeVisible (*panelBackdrop);
+    contentRoot.addAndMakeVisible (*aboutPanel);
+    resized();
+    aboutPanel->grabKeyboardFocus();
+}
+
+void VelmoAudioProcessorEditor::closeAboutPanel()
+{
+    if (aboutPanel != nullptr)
+        aboutPanel->setVisible (false);
+    if (panelBackdrop != nullptr)
+        panelBackdrop->setVisible (false);
+    postOverlayDeletion (aboutPanel.get(), panelBackdrop.get());
+}
+
+void VelmoAudioProcessorEditor::postOverlayDeletion (juce::Component* panel, juce::Component* backdrop)
+{
+    // The panel asked for its own closing from inside one of its handlers: delete it later,
+    // and only if nothing has replaced it by then.
+    juce::Component::SafePointer<VelmoAudioProcessorEditor> editor (this);
+    juce::MessageManager::callAsync ([editor, panel, backdrop]
+    {
+        if (editor == nullptr)
+            return;
+
+        if (panel != nullptr && editor->aboutPanel.get() == panel)
+            editor->aboutPanel.reset();
+        if (backdrop != nullptr && editor->panelBackdrop.get() == backdrop)
+            editor->panelBackdrop.reset();
+    });
+}
+
+void VelmoAudioProcessorEditor::toggleGameOverlay()
+{
+    if (gameOverlay != nullptr)
+    {
+        closeGameOverlay();
+        return;
+    }
+
+    gameOverlay = std::make_unique<GameOverlay>();
+    gameOverlay->onClose = [this] { closeGameOverlay(); };
+    contentRoot.addAndMakeVisible (*gameOverlay);
+    gameOverlay->setBounds (contentRoot.getLocalBounds());
+    gameOverlay->toFront (false);
+    gameOverlay->grabKeyboardFocus();
+}
+
+void VelmoAudioProcessorEditor::closeGameOverlay()
+{
+    juce::Component::SafePointer<VelmoAudioProcessorEditor> editor (this);
+    juce::MessageManager::callAsync ([editor]
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->gameOverlay.reset();
+        editor->grabKeyboardFocus();
+    });
+}
+
+void VelmoAudioProcessorEditor::exportSnapshot()
+{
+}
+
+//==============================================================================
+bool VelmoAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (uiController.keyCaptureHook)
+        return uiController.keyPressed (key);
+
+    const auto mods = key.getModifiers();
+    const bool plain = ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown());
+
+    if (gameOverlay != nullptr)
+    {
+        if (key.getKeyCode() == juce::KeyPress::escapeKey && plain)
+            closeGameOverlay();
+        return true;
+    }
+
+    if (keyboardEngagement.blocksKeys())
+        return false;
+
+    if (! readFlag ("keyboardShortcutsEnabled", true))
+        return false;
+
+    return uiController.keyPressed (key);
+}
+
+bool VelmoAudioProcessorEditor::keyStateChanged (bool, juce::Component*)
+{
+    if (gameOverlay != nullptr || keyboardEngagement.blocksKeys())
+        return false;
+
+    if (! readFlag ("keyboardShortcutsEnabled", true))
+        return false;
+
+    uiController.handleCtrlState (juce::ModifierKeys::currentModifiers.isCtrlDown());
+    return false;
+}
+
+//==============================================================================
+bool VelmoAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return false;
+}
+
+void VelmoAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
+{
+}
+
+void VelmoAudioProcessorEditor::fileDragExit (const juce::StringArray&)
+{
+}
+
+void VelmoAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
+{
+}
+
+//==============================================================================
+void VelmoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    seenStateGeneration = processorRef.getStateGeneration();
+    applyDisplayStateToUI (processorRef.getDisplayState());
+}
+
+void VelmoAudioProcessorEditor::timerCallback()
+{
+    uiController.pollReferenceAvailability();
+
+    if (! (Typography::textScale == appliedTextScale))
+        refreshForTextScale();
+
+    oscilloscopeView.setBPM (processorRef.hostBpm.load());
+
+    const double rate = processorRef.getSampleRate();
+    if (! (rate == lastHostSampleRate))
+    {
+        lastHostSampleRate = rate;
+        if (referencePanel.hasLoadedFile())
+            referencePanel.requestRegionDecode();
+    }
+
+    pushDisplayStateToProcessor();
+}
+
+void VelmoAudioProcessorEditor::pushDisplayStateToProcessor()
+{
+    if (applyingDisplayState || captureDisplayState == nullptr
+        || processorRef.getStateGeneration() != seenStateGeneration)
+        return;
+
+    processorRef.replaceDisplayState (captureDisplayState());
+}
+
+void VelmoAudioProcessorEditor::applyDisplayStateToUI (const juce::ValueTree& state)
+{
+    const auto copy = state.createCopy();
+    const auto saved = applyingDisplayState;
+    applyingDisplayState = true;
+    juce::ignoreUnused (copy);
+    applyingDisplayState = saved;
+}
+
+void VelmoAudioProcessorEditor::updateReferenceSourceUi()
+{
 }

@@ -1,5 +1,7 @@
 #include "core/AnalyzerSettings.h"
 
+#include "core/GuardedXml.h"
+
 #include <cmath>
 
 namespace AnalyzerSettings
@@ -11,6 +13,12 @@ namespace
     // 2000 ms that the service threads get to finish, so a thread waiting here is never
     // killed while it holds the in-process lock.
     constexpr int kProcessLockTimeoutMs = 1000;
+
+    // The file holds well under two hundred keys of short values. One that is much larger, or
+    // that the XML reader could recurse into without bound, is not ours: it is left alone
+    // and reads as unavailable rather than being parsed on a host thread.
+    constexpr juce::int64 kMaxFileBytes = 1024 * 1024;
+    constexpr int kMaxElements = 2048;
 
     // One inter-process lock object per process: POSIX record locks belong to the process,
     // and closing any second descriptor on the lock file would drop the lock.
@@ -140,6 +148,9 @@ ScopedProperties::ScopedProperties()
     auto& state = processLockState();
     if (state.open == nullptr)
     {
+        if (file.existsAsFile() && ! GuardedXml::mayBeParsed (file, kMaxFileBytes, kMaxElements))
+            return;
+
         ownedProperties = std::make_unique<juce::PropertiesFile> (file, options);
         state.open = ownedProperties.get();
     }

@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+class IColorSettings;
+class ISpectrumDisplaySettings;
+
 // The per-user settings file "~/QuarrowAudio/Velmo/Velmo.settings", shared by every instance
 // in every process of the user. Nothing is cached: each access opens and reads the file anew.
 namespace AnalyzerSettings
@@ -61,4 +64,12 @@ namespace AnalyzerSettings
     bool loadSplitView (bool fallback);
     bool loadScopeDbCursor (bool fallback);
     float loadUiScale (float fallback);
+
+    // Writes every analyser key from the interface, the trace colours for the current theme,
+    // and saves the file at once. Message thread.
+    void save (const ISpectrumDisplaySettings& settings);
+
+    // The current theme's four trace-colour keys: removed where the colour is the theme's
+    // own default, stored as ARGB otherwise.
+    void writeCurveColours (juce::PropertiesFile& props, const IColorSettings& colours);
 }

@@ -1,31 +1,14 @@
 #include "core/PluginState.h"
 
+#include "core/GuardedXml.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-// The framework's XML reader recurses once per nested element and follows a document type's
-// entities into each other, so a corrupt chunk could exhaust a host thread's stack. Tags can
-// hide inside quotes or broken tags, so rather than the nesting, bound what the reader can
-// recurse into at all: every element starts with a '<', and our chunks hold about twenty and
-// no document type.
+// Our chunks hold about twenty elements.
 constexpr int kMaxElements = 256;
-
-bool mayExhaustTheReader (const char* text, int size)
-{
-    int elements = 0;
-    for (int i = 0; i < size; ++i)
-    {
-        if (text[i] != '<' || (i + 1 < size && text[i + 1] == '/'))
-            continue;
-        if (++elements > kMaxElements)
-            return true;
-        if (std::strncmp (text + i, "<!DOCTYPE", 9) == 0)
-            return true;
-    }
-    return false;
-}
 
 juce::ValueTree findDisplayChild (const juce::ValueTree& root, const juce::Identifier& currentType)
 {
@@ -40,11 +23,9 @@ juce::ValueTree findDisplayChild (const juce::ValueTree& root, const juce::Ident
             return child;
     return {};
 }
+}
 
-// The parameter part as the framework should take it: a value that is not a finite number
-// gives the parameter its default instead of reaching the signal path, and a parameter that
-// the chunk lacks keeps its current value in the tree as well, so the next save records it.
-juce::ValueTree prepareParameterState (const juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored)
+juce::ValueTree PluginState::prepareParameterState (const juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored)
 {
     static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
 
@@ -70,7 +51,6 @@ juce::ValueTree prepareParameterState (const juce::AudioProcessorValueTreeState&
         }
     }
     return state;
-}
 }
 
 void PluginState::serialize (const juce::ValueTree& parameterState, const juce::ValueTree& display, juce::MemoryBlock& destData)
@@ -104,11 +84,10 @@ bool PluginState::deserialize (juce::AudioProcessorValueTreeState& parameters, j
     const auto textSize = juce::jmin (length, size - 8);
     juce::HeapBlock<char> text (static_cast<size_t> (textSize) + 4, true);
     std::memcpy (text.get(), bytes + 8, static_cast<size_t> (textSize));
-    if (mayExhaustTheReader (text.get(), textSize))
-        return false;
 
-    const auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.get()),
-                                                   juce::CharPointer_UTF8 (text.get() + textSize)));
+    const auto xml = GuardedXml::parse (juce::String (juce::CharPointer_UTF8 (text.get()),
+                                                      juce::CharPointer_UTF8 (text.get() + textSize)),
+                                        kMaxElements);
     if (xml == nullptr)
         return false;
 

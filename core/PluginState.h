@@ -22,6 +22,12 @@ public:
     // the chunk has one) the display tree. Returns false when it changed nothing.
     static bool deserialize (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& display, const void* data, int size);
 
+    // A stored parameter part as the framework should take it: a value that is not a finite
+    // number gives the parameter its default instead of reaching the signal path, and a
+    // parameter that the stored part lacks keeps its current value in the tree as well, so
+    // the next save records it.
+    static juce::ValueTree prepareParameterState (const juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored);
+
 private:
     PluginState() = delete;
 };

@@ -20,11 +20,14 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsEvent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsPersistence.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CurveDrawOrder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GuardedXml.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServiceEndpoints.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp

@@ -324,4 +324,50 @@ TEST (AnalyzerSettings, TwoProcessesWritingTogetherKeepEachOthersKeys)
                 lost.add ("w" + juce::String (id) + "_" + juce::String (i));
     EXPECT_TRUE (lost.isEmpty()) << lost.size() << " keys lost, e.g. " << lost[0];
 }
+
+// Settings files that the XML reader could not take safely: the accessor reports no file, so
+// readers keep their defaults, and the file is left as it is.
+TEST (AnalyzerSettings, HostileFileIsLeftAloneAndReadsAsUnavailable)
+{
+    const juce::String entityExpansion = [] {
+        juce::String doc ("<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY a0 \"xxxxxxxxxx\">");
+        for (int i = 1; i < 12; ++i)
+            doc << "<!ENTITY a" << i << " \"" << juce::String::repeatedString ("&a" + juce::String (i - 1) + ";", 10) << "\">";
+        return doc + "]><PROPERTIES><VALUE name=\"uiScale\" val=\"&a11;\"/></PROPERTIES>";
+    }();
+    const juce::String deeplyNested = "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/>"
+                                      + juce::String::repeatedString ("<a>", 200000) + "</PROPERTIES>";
+    const juce::String huge = "<PROPERTIES><VALUE name=\"refBrowseDir\" val=\""
+                              + juce::String::repeatedString ("x", 2 * 1024 * 1024) + "\"/></PROPERTIES>";
+
+    for (const auto& content : { entityExpansion, deeplyNested, huge })
+    {
+        TemporaryHome home;
+        const auto file = AnalyzerSettings::settingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (content));
+
+        {
+            AnalyzerSettings::ScopedProperties props;
+            EXPECT_FALSE (props);
+        }
+        EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), 1.0f);
+        EXPECT_EQ (file.loadFileAsString(), content);
+    }
+}
+
+TEST (AnalyzerSettings, FileWithManyKeysStillReads)
+{
+    TemporaryHome home;
+    {
+        AnalyzerSettings::ScopedProperties props;
+        ASSERT_TRUE (props);
+        for (int i = 0; i < 600; ++i)
+            props->setValue ("key" + juce::String (i), i);
+    }
+
+    AnalyzerSettings::ScopedProperties props;
+    ASSERT_TRUE (props);
+    EXPECT_EQ (props->getIntValue ("key599"), 599);
+}
 }

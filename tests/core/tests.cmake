@@ -15,13 +15,16 @@ list(APPEND VELMO_TEST_SOURCES
     ${VELMO_SANITIZER_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsPersistenceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackAllocationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GuardedXmlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginStateFuzzTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginStateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp

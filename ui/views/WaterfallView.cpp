@@ -1,0 +1,657 @@
+#include "ui/views/WaterfallView.h"
+
+#include "core/SharedTypes.h"
+#include "ui/look/ColorPalette.h"
+#include "ui/look/Typography.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kFifoSize = 16384;
+constexpr int kHistorySize = 4096;
+constexpr int kMinOrder = 11;
+constexpr int kMaxOrder = 13;
+constexpr int kDefaultOrder = 12;
+constexpr int kDefaultRowsPerSecond = 120;
+constexpr int kMaxRowsPerTick = 4;
+constexpr float kFloorDb = -100.0f;
+constexpr float kRequestedMinFreq = 20.0f;
+constexpr float kRequestedMaxFreq = 20000.0f;
+constexpr float kHighestTopFreq = 400000.0f;
+
+// Plot area inside the component: room for the axis labels below and margins around.
+constexpr int kPlotX = 40;
+constexpr int kPlotY = 24;
+constexpr int kPlotRightMargin = 22;
+constexpr int kPlotBottomMargin = 26;
+constexpr int kLaneGap = 4;
+
+constexpr float kAxisFontHeight = 12.0f;
+constexpr float kMinorLineAlpha = 0.72f;
+
+struct ColourStop
+{
+    float position;
+    juce::uint8 red, green, blue;
+};
+
+constexpr ColourStop kHeatmapStops[] {
+    { 0.00f, 0, 0, 0 },     { 0.15f, 0, 0, 160 },   { 0.35f, 0, 190, 200 }, { 0.55f, 0, 200, 40 },
+    { 0.75f, 235, 220, 0 }, { 0.90f, 235, 40, 0 },  { 1.00f, 255, 255, 255 },
+};
+
+constexpr ColourStop kInfernoStops[] {
+    { 0.00f, 0, 0, 4 },      { 0.20f, 40, 11, 84 },   { 0.40f, 101, 21, 110 }, { 0.60f, 159, 42, 99 },
+    { 0.75f, 212, 72, 66 },  { 0.88f, 245, 130, 32 }, { 0.96f, 250, 187, 74 }, { 1.00f, 252, 255, 164 },
+};
+
+constexpr ColourStop kViridisStops[] {
+    { 0.00f, 68, 1, 84 }, { 0.25f, 59, 82, 139 }, { 0.50f, 33, 145, 140 }, { 0.75f, 94, 201, 98 }, { 1.00f, 253, 231, 37 },
+};
+
+template <size_t N>
+juce::Colour interpolateStops (const ColourStop (&stops)[N], float t)
+{
+    size_t upper = 0;
+    while (upper < N - 1 && stops[upper].position < t)
+        ++upper;
+
+    const auto& hi = stops[upper];
+    const auto& lo = stops[upper > 0 ? upper - 1 : 0];
+    const float span = hi.position - lo.position;
+    const float u = span > 0.0f ? (t - lo.position) / span : 0.0f;
+
+    const auto channel = [u] (juce::uint8 a, juce::uint8 b)
+    {
+        const float value = static_cast<float> (a) + u * (static_cast<float> (b) - static_cast<float> (a));
+        return static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (value)));
+    };
+    return juce::Colour (channel (lo.red, hi.red), channel (lo.green, hi.green), channel (lo.blue, hi.blue));
+}
+
+// Major axis lines and their captions, the same values as the spectrum's grid.
+constexpr float kLogFreqLines[] { 2, 5, 10, 20, 40, 80, 120, 200, 500, 1000, 2000, 5000, 10000, 20000, 30000, 40000 };
+const char* const kLogFreqCaptions[] { "2",  "5",  "10", "20", "40",  "80",  "120", "200",
+                                       "500", "1k", "2k", "5k", "10k", "20k", "30k", "40k" };
+
+constexpr float kLinearFreqLines[] { 2000,  4000,  6000,  8000,  10000, 12000, 14000, 16000, 18000,
+                                     20000, 24000, 28000, 32000, 36000, 40000, 44000, 48000 };
+const char* const kLinearFreqCaptions[] { "2k",  "4k",  "6k",  "8k",  "10k", "12k", "14k", "16k", "18k",
+                                          "20k", "24k", "28k", "32k", "36k", "40k", "44k", "48k" };
+
+static_assert (std::size (kLogFreqLines) == std::size (kLogFreqCaptions));
+static_assert (std::size (kLinearFreqLines) == std::size (kLinearFreqCaptions));
+
+int lutIndexFor (float level) noexcept
+{
+    // Written so that NaN lands on entry 0.
+    if (level > 1.0f)
+        return 255;
+    if (level >= 0.0f)
+        return static_cast<int> (255.0f * level + 0.5f);
+    return 0;
+}
+
+// Writes one opaque pixel of an RGB or ARGB bitmap without the per-pixel format switch of
+// setPixelColour.
+inline void writePixel (juce::uint8* pixel, juce::Image::PixelFormat format, juce::PixelARGB colour) noexcept
+{
+    if (format == juce::Image::RGB)
+        reinterpret_cast<juce::PixelRGB*> (pixel)->set (colour);
+    else
+        reinterpret_cast<juce::PixelARGB*> (pixel)->set (colour);
+}
+} // namespace
+
+WaterfallView::WaterfallView()
+    : AudioVisualizerBase (kFifoSize, kHistorySize),
+      ghostRing (kFifoSize, kHistorySize),
+      backgroundColour (ColorPalette::background),
+      labelColour (ColorPalette::textMuted),
+      gridColour (ColorPalette::grid.withAlpha (0.5f))
+{
+    backgroundPixel = backgroundColour.getPixelARGB();
+    setOpaque (true);
+    rowsPerSecond = kDefaultRowsPerSecond;
+    rebuildColourLut();
+    applyFftOrder (kDefaultOrder);
+    clearHistory();
+}
+
+WaterfallView::~WaterfallView()
+{
+    stopTimer();
+}
+
+void WaterfallView::pushStereoData (const juce::AudioBuffer<float>& block)
+{
+    AudioVisualizerBase::pushStereoData (block);
+}
+
+void WaterfallView::pushGhostData (const juce::AudioBuffer<float>& block)
+{
+    ghostRing.push (block);
+}
+
+void WaterfallView::setSampleRate (double rate)
+{
+    AudioVisualizerBase::setSampleRate (rate);
+}
+
+//==============================================================================
+void WaterfallView::setFftOrder (int order)
+{
+    order = juce::jlimit (kMinOrder, kMaxOrder, order);
+    if (order != fftOrder)
+        applyFftOrder (order);
+}
+
+void WaterfallView::applyFftOrder (int order)
+{
+    fftOrder = order;
+    fftSize = 1 << order;
+    numBins = fftSize / 2 + 1;
+    updateHopSize();
+
+    const double rate = currentSampleRate;
+    for (auto* processor : { &mainProcessor, &ghostProcessor })
+    {
+        processor->setFftOrder (order, displayRange.minDb);
+        configureProcessor (*processor);
+    }
+    for (auto* spectrogram : { &mainSpectrogram, &ghostSpectrogram })
+        spectrogram->setup (order, rate, displayRange.minDb);
+
+    // The histories hold exactly one frame and the FIFOs work with two frames' worth. The
+    // working size changes through the ring's handshake with the audio thread.
+    for (auto* r : { &ring, &ghostRing })
+    {
+        r->resizeHistory (fftSize);
+        r->setWorkingSize (2 * fftSize);
+    }
+
+    frameLeft.assign (static_cast<size_t> (fftSize), 0.0f);
+    frameRight.assign (static_cast<size_t> (fftSize), 0.0f);
+    for (auto* curve : { &mainCurveA, &mainCurveB, &ghostCurveA, &ghostCurveB })
+        curve->assign (static_cast<size_t> (numBins), displayRange.minDb);
+
+    warmupRemaining = fftSize;
+    recomputeRange();
+    clearHistory();
+}
+
+void WaterfallView::configureProcessor (FFTProcessor& processor) const
+{
+    processor.channelMode = channelMode;
+    processor.decay = 0.0f;
+    processor.slope = 0.0f;
+    processor.floorDb = displayRange.minDb;
+    processor.sampleRate = currentSampleRate;
+    processor.setSmoothing (static_cast<int> (SmoothingMode::Off));
+    processor.precomputeSlopeGains();
+}
+
+void WaterfallView::updateHopSize() noexcept
+{
+    const double hop = std::round (currentSampleRate / static_cast<double> (std::max (1, rowsPerSecond)));
+    hopSize = static_cast<int> (juce::jlimit (1.0, static_cast<double> (fftSize), hop));
+}
+
+void WaterfallView::setScrollRate (int newRowsPerSecond)
+{
+    rowsPerSecond = juce::jlimit (1, 1000, newRowsPerSecond);
+    updateHopSize();
+    hopCounter = 0;
+}
+
+void WaterfallView::setReassignEnabled (bool enabled)
+{
+    if (enabled == reassignEnabled)
+        return;
+
+    reassignEnabled = enabled;
+    clearHistory();
+}
+
+void WaterfallView::setChannelMode (int mode)
+{
+    const int sanitised = sanitiseChannelMode (mode);
+    if (sanitised == channelMode)
+        return;
+
+    channelMode = sanitised;
+    mainProcessor.channelMode = sanitised;
+    ghostProcessor.channelMode = sanitised;
+    clearHistory();
+}
+
+void WaterfallView::setFollowNyquist (bool follow)
+{
+    if (follow == followNyquist)
+        return;
+
+    followNyquist = follow;
+    recomputeRange();
+    clearHistory();
+}
+
+void WaterfallView::setColourScheme (int scheme)
+{
+    scheme = juce::jlimit (0, 3, scheme);
+    if (scheme == colourScheme)
+        return;
+
+    colourScheme = scheme;
+    rebuildColourLut();
+    rerenderLane (mainLane);
+    rerenderLane (ghostLane);
+    repaint();
+}
+
+void WaterfallView::setGhostLaneVisible (bool visible)
+{
+    if (visible == ghostLaneVisible)
+        return;
+
+    ghostLaneVisible = visible;
+    layoutLanes();
+    clearHistory();
+}
+
+void WaterfallView::setDisplayBrightness (float brightness)
+{
+    displayBrightness = std::isfinite (brightness) ? juce::jlimit (0.0f, 2.0f, brightness) : 1.0f;
+    repaint();
+}
+
+void WaterfallView::recomputeRange()
+{
+    const double rate = currentSampleRate;
+    const auto binWidth = static_cast<float> (rate / static_cast<double> (fftSize));
+    displayRange.minFreq = binWidth > 0.0f ? std::max (binWidth, kRequestedMinFreq) : kRequestedMinFreq;
+
+    float top = followNyquist && rate > 0.0 ? static_cast<float> (rate * 0.5) : kRequestedMaxFreq;
+    if (! std::isfinite (top))
+        top = kRequestedMaxFreq;
+    top = std::min (top, kHighestTopFreq);
+
+    displayRange.maxFreq = std::max (top, displayRange.minFreq + 1.0f);
+    displayRange.log2Span = std::log2 (displayRange.maxFreq / displayRange.minFreq);
+}
+
+void WaterfallView::onSampleRateChanged()
+{
+    const double rate = currentSampleRate;
+    for (auto* processor : { &mainProcessor, &ghostProcessor })
+    {
+        processor->sampleRate = rate;
+        processor->setSmoothing (processor->getSmoothingMode());
+        processor->precomputeSlopeGains();
+    }
+    mainSpectrogram.setSampleRate (rate);
+    ghostSpectrogram.setSampleRate (rate);
+
+    updateHopSize();
+    recomputeRange();
+    clearHistory();
+}
+
+//==============================================================================
+void WaterfallView::processDrainedData (int numNewSamples)
+{
+    // The live ring is drained by the base on every tick; the reference ring is drained here
+    // so that it never fills either.
+    if (frozen || ! isVisible())
+    {
+        ghostRing.drainSilently();
+        return;
+    }
+
+    ghostRing.drain();
+
+    if (numNewSamples <= 0)
+        return;
+
+    // After an FFT size change the histories restart from zeros: wait for one full frame.
+    if (warmupRemaining > 0)
+    {
+        warmupRemaining = std::max (0, warmupRemaining - numNewSamples);
+        if (warmupRemaining > 0)
+            return;
+    }
+
+    hopCounter += numNewSamples;
+    if (hopCounter < hopSize)
+        return;
+
+    const int rows = hopCounter / hopSize;
+    hopCounter %= hopSize;
+
+    // However many hops elapsed, one frame per lane: the rows of one tick are copies.
+    computeFrame (ring, mainProcessor, mainSpectrogram, mainCurveA, mainCurveB, mainRow);
+    if (ghostLaneVisible)
+        computeFrame (ghostRing, ghostProcessor, ghostSpectrogram, ghostCurveA, ghostCurveB, ghostRow);
+
+    for (int i = 0; i < std::min (rows, kMaxRowsPerTick); ++i)
+    {
+        pushRow (mainLane, mainRow);
+        if (ghostLaneVisible)
+            pushRow (ghostLane, ghostRow);
+    }
+}
+
+void WaterfallView::computeFrame (const AudioRingBuffer& source, FFTProcessor& processor,
+                                  ReassignedSpectrogram& spectrogram, std::vector<float>& curveA,
+                                  std::vector<float>& curveB, std::vector<float>& row)
+{
+    const int width = static_cast<int> (row.size());
+    if (width < 1 || source.getHistorySize() != fftSize)
+        return;
+
+    const int readIndex = source.getHistoryWritePos();
+
+    if (reassignEnabled && channelMode != ChannelMode::TonalTransient)
+    {
+        spectrogram.computeRow (source.getHistoryL(), source.getHistoryR(), readIndex, channelMode, displayRange,
+                                row.data(), width);
+        return;
+    }
+
+    const auto bytes = static_cast<size_t> (fftSize) * sizeof (float);
+    std::memcpy (frameLeft.data(), source.getHistoryL(), bytes);
+    std::memcpy (frameRight.data(), source.getHistoryR(), bytes);
+    processor.processBlock (frameLeft, frameRight, readIndex, curveA, curveB);
+
+    std::fill (row.begin(), row.end(), displayRange.minDb);
+    const double binWidth = currentSampleRate / static_cast<double> (fftSize);
+    if (! (binWidth > 0.0))
+        return;
+
+    const float* levels = curveA.data();
+    const int lastBin = numBins - 1;
+    const auto range = displayRange;
+
+    for (int c = 0; c < width; ++c)
+    {
+        const float t = static_cast<float> (c) / static_cast<float> (width);
+        float f = range.isLinear() ? range.minFreq + t * (range.maxFreq - range.minFreq)
+                                   : range.minFreq * std::exp2 (t * range.log2Span);
+        f = juce::jlimit (range.minFreq, range.maxFreq, f);
+
+        const double h = f / binWidth;
+        const int i = juce::jlimit (0, lastBin, static_cast<int> (std::floor (h)));
+        const int i1 = std::min (i + 1, lastBin);
+        const auto u = static_cast<float> (juce::jlimit (0.0, 1.0, h - i));
+        row[static_cast<size_t> (c)] = levels[i] + u * (levels[i1] - levels[i]);
+    }
+}
+
+//==============================================================================
+void WaterfallView::resized()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    plotArea = { kPlotX, kPlotY, std::max (0, width - kPlotX - kPlotRightMargin),
+                 std::max (0, height - kPlotY - kPlotBottomMargin) };
+
+    if (plotArea.getWidth() != columns)
+    {
+        columns = plotArea.getWidth();
+        mainRow.assign (static_cast<size_t> (columns), kFloorDb);
+        ghostRow.assign (static_cast<size_t> (columns), kFloorDb);
+        mainSpectrogram.prepareColumns (columns);
+        ghostSpectrogram.prepareColumns (columns);
+    }
+
+    layoutLanes();
+    recomputeRange();
+}
+
+void WaterfallView::layoutLanes()
+{
+    const int w = plotArea.getWidth();
+    const int h = plotArea.getHeight();
+
+    if (! ghostLaneVisible)
+    {
+        layoutLane (mainLane, { kPlotX, kPlotY, w, h });
+        layoutLane (ghostLane, {});
+        return;
+    }
+
+    const int ghostHeight = juce::jlimit (0, h, (h - kLaneGap) / 2);
+    const int mainHeight = h - ghostHeight - std::min (h - ghostHeight, kLaneGap);
+    layoutLane (mainLane, { kPlotX, kPlotY, w, mainHeight });
+    layoutLane (ghostLane, { kPlotX, kPlotY + h - ghostHeight, w, ghostHeight });
+}
+
+void WaterfallView::layoutLane (Lane& lane, juce::Rectangle<int> area)
+{
+    lane.area = area;
+
+    if (lane.image.isValid() && lane.image.getWidth() == area.getWidth() && lane.image.getHeight() == area.getHeight())
+        return;
+
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+    {
+        lane.image = {};
+        lane.values.clear();
+    }
+    else
+    {
+        lane.image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::NativeImageType());
+        lane.image.clear (lane.image.getBounds(), backgroundColour);
+        lane.values.assign (static_cast<size_t> (area.getWidth() * area.getHeight()), -1.0f);
+    }
+    lane.topRow = 0;
+}
+
+void WaterfallView::clearHistory()
+{
+    for (auto* lane : { &mainLane, &ghostLane })
+    {
+        if (lane->image.isValid())
+            lane->image.clear (lane->image.getBounds(), backgroundColour);
+        std::fill (lane->values.begin(), lane->values.end(), -1.0f);
+        lane->topRow = 0;
+    }
+    repaint();
+}
+
+void WaterfallView::pushRow (Lane& lane, const std::vector<float>& row)
+{
+    if (! lane.image.isValid())
+        return;
+
+    const int width = lane.image.getWidth();
+    const int height = lane.image.getHeight();
+    if (width < 1 || height <= 0 || static_cast<int> (row.size()) != width
+        || lane.values.size() != static_cast<size_t> (width * height))
+        return;
+
+    // The new row replaces the oldest one.
+    lane.topRow = (lane.topRow - 1 + height) % height;
+
+    const float span = displayRange.maxDb - displayRange.minDb;
+    float* values = lane.values.data() + static_cast<size_t> (lane.topRow * width);
+
+    juce::Image::BitmapData pixels (lane.image, 0, lane.topRow, width, 1, juce::Image::BitmapData::writeOnly);
+    auto* pixel = pixels.getLinePointer (0);
+    const auto format = pixels.pixelFormat;
+
+    for (int c = 0; c < width; ++c, pixel += pixels.pixelStride)
+    {
+        float level = 0.0f;
+        if (span > 0.0f)
+            level = (row[static_cast<size_t> (c)] - displayRange.minDb) / span * displayBrightness;
+
+        const int index = span > 0.0f ? lutIndexFor (level) : 0;
+        writePixel (pixel, format, pixelLut[static_cast<size_t> (index)]);
+        values[c] = level >= 0.0f ? std::min (level, 1.0f) : 0.0f;
+    }
+}
+
+juce::Colour WaterfallView::heatmapColour (float t)
+{
+    return interpolateStops (kHeatmapStops, t);
+}
+
+juce::Colour WaterfallView::schemeColour (int scheme, float t)
+{
+    switch (scheme)
+    {
+        case 1: return interpolateStops (kInfernoStops, t);
+        case 2: return interpolateStops (kViridisStops, t);
+        case 3:
+        {
+            const auto v = static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (255.0f * t)));
+            return juce::Colour (v, v, v);
+        }
+        default: return heatmapColour (t);
+    }
+}
+
+void WaterfallView::rebuildColourLut()
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        const float t = static_cast<float> (i) / 255.0f;
+        const auto colour = colourScheme >= 1 && colourScheme <= 3 ? schemeColour (colourScheme, t) : heatmapColour (t);
+        colourLut[static_cast<size_t> (i)] = colour;
+        pixelLut[static_cast<size_t> (i)] = colour.getPixelARGB();
+    }
+}
+
+void WaterfallView::rerenderLane (Lane& lane)
+{
+    if (! lane.image.isValid())
+        return;
+
+    const int width = lane.image.getWidth();
+    const int height = lane.image.getHeight();
+    if (lane.values.size() != static_cast<size_t> (width * height))
+        return;
+
+    juce::Image::BitmapData pixels (lane.image, juce::Image::BitmapData::writeOnly);
+    const auto format = pixels.pixelFormat;
+    const float* values = lane.values.data();
+
+    for (int y = 0; y < height; ++y)
+    {
+        auto* pixel = pixels.getLinePointer (y);
+        for (int x = 0; x < width; ++x, pixel += pixels.pixelStride)
+        {
+            const float v = *values++;
+            writePixel (pixel, format,
+                        v >= 0.0f ? pixelLut[static_cast<size_t> (std::min (255, static_cast<int> (255.0f * v + 0.5f)))]
+                                  : backgroundPixel);
+        }
+    }
+}
+
+//==============================================================================
+void WaterfallView::paintContent (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    // Each history pixel is one logical pixel; at a higher scale it stays a crisp block and
+    // the seam between the two halves of the circular image does not blur.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    paintLane (g, mainLane);
+
+    if (ghostLaneVisible && ghostLane.image.isValid())
+    {
+        paintLane (g, ghostLane);
+        g.setColour (ColorPalette::refPrimaryBlue);
+        g.setFont (Typography::makeFixedFont (12.0f * Typography::textScale));
+        g.drawText ("REF", juce::Rectangle<int> (ghostLane.area.getX() + 4, ghostLane.area.getY() + 2, 40, 14),
+                    juce::Justification::centredLeft, false);
+    }
+
+    if (plotArea.getWidth() > 0 && plotArea.getHeight() > 0)
+        paintFrequencyAxis (g);
+}
+
+void WaterfallView::paintLane (juce::Graphics& g, const Lane& lane) const
+{
+    if (! lane.image.isValid() || lane.area.isEmpty())
+        return;
+
+    // Newest row (topRow) at the top, down to the oldest at the bottom.
+    const int width = lane.image.getWidth();
+    const int height = lane.image.getHeight();
+    const int firstPart = height - lane.topRow;
+    const int x = lane.area.getX();
+    const int y = lane.area.getY();
+
+    g.drawImage (lane.image, x, y, width, firstPart, 0, lane.topRow, width, firstPart);
+    if (lane.topRow > 0)
+        g.drawImage (lane.image, x, y + firstPart, width, lane.topRow, 0, 0, width, lane.topRow);
+}
+
+void WaterfallView::paintFrequencyAxis (juce::Graphics& g) const
+{
+    const auto& range = displayRange;
+    const auto plotX = static_cast<float> (plotArea.getX());
+    const auto plotWidth = static_cast<float> (plotArea.getWidth());
+    const int top = plotArea.getY();
+    const int height = plotArea.getHeight();
+
+    const auto columnOf = [&] (float f) { return juce::roundToInt (plotX + range.frequencyToX (f, plotWidth)); };
+    const auto inRange = [&] (float f) { return f >= range.minFreq && f <= range.maxFreq; };
+
+    // Minor lines.
+    g.setColour (gridColour.withMultipliedAlpha (kMinorLineAlpha));
+    const auto minorLine = [&] (float f)
+    {
+        if (inRange (f))
+            g.fillRect (columnOf (f), top, 1, height);
+    };
+
+    const int topFreq = std::isfinite (range.maxFreq) ? juce::jlimit (0, 400000, static_cast<int> (range.maxFreq)) : 0;
+    if (range.isLinear())
+    {
+        for (int f = 250; f <= 20000; f += 250)
+            minorLine (static_cast<float> (f));
+    }
+    else
+    {
+        for (int decade = 1; decade <= 100; decade *= 10)
+            for (int m = 1; m <= 9; ++m)
+                minorLine (static_cast<float> (m * decade));
+        for (int f = 1000; f <= 20000; f += 500)
+            minorLine (static_cast<float> (f));
+    }
+    for (int f = 21000; f <= topFreq; f += 1000)
+        minorLine (static_cast<float> (f));
+
+    // Major lines with their captions below the plot.
+    g.setFont (Typography::makeFixedFont (kAxisFontHeight * Typography::textScale));
+    const auto labelY = static_cast<int> (static_cast<float> (top + height + 2));
+
+    const auto majorLines = [&] (const auto& lines, const auto& captions)
+    {
+        for (size_t i = 0; i < std::size (lines); ++i)
+        {
+            const float f = lines[i];
+            if (! inRange (f))
+                continue;
+
+            const int x = columnOf (f);
+            g.setColour (gridColour);
+            g.fillRect (x, top, 1, height);
+            g.setColour (labelColour);
+            g.drawText (captions[i], juce::Rectangle<int> (static_cast<int> (plotX + range.frequencyToX (f, plotWidth) - 18.0f),
+                                                           labelY, 36, 14),
+                        juce::Justification::centred, false);
+        }
+    };
+
+    if (range.isLinear())
+        majorLines (kLinearFreqLines, kLinearFreqCaptions);
+    else
+        majorLines (kLogFreqLines, kLogFreqCaptions);
+}

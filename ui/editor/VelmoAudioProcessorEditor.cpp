@@ -4,7 +4,10 @@
 #include "core/AnalyzerSettings.h"
 #include "core/VelmoAudioProcessor.h"
 #include "ui/look/ColorPalette.h"
+#include "ui/look/DesktopOpener.h"
 #include "ui/look/Typography.h"
+#include "ui/look/WebPages.h"
+#include "ui/views/AnalyzerSettingsStore.h"
 
 #include <cmath>
 
@@ -67,7 +70,8 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     : juce::AudioProcessorEditor (owner),
       processorRef (owner),
       lufsMeterPanel (owner),
-      referencePanel (owner.getReferencePlayer(), owner)
+      referencePanel (owner.getReferencePlayer(), owner),
+      presetManager (owner.getParameters())
 {
     // A solo or an audition latched by an earlier window must not stay in the audio path.
     switchAnalyserFiltersOff();
@@ -88,16 +92,26 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     addAndMakeVisible (contentRoot);
     contentRoot.onResized = [this] { layoutChildren (contentRoot.getLocalBounds()); };
 
+    contentRoot.addAndMakeVisible (spectrumAnalyzer);
     contentRoot.addChildComponent (oscilloscopeView);
+    contentRoot.addChildComponent (waterfallView);
+    contentRoot.addAndMakeVisible (hintBar);
 
+    hintManager.setCallback ([this] (const HintManager::HintContent& content) { hintBar.showHint (content); });
     hintManager.setDefaultContent ("HOVER", "To see tooltips");
 
     // Views on their feeds; the analysis views also take the reference signal.
     auto& registry = processorRef.getSinkRegistry();
     const auto sampleRate = processorRef.getSampleRate();
+    registry.registerAudioDataSink (&spectrumAnalyzer, SinkRegistry::Feed::Analysed);
     registry.registerAudioDataSink (&oscilloscopeView, SinkRegistry::Feed::Analysed);
+    registry.registerAudioDataSink (&waterfallView, SinkRegistry::Feed::Analysed);
+    registry.registerGhostDataSink (&spectrumAnalyzer);
     registry.registerGhostDataSink (&oscilloscopeView);
+    registry.registerGhostDataSink (&waterfallView);
+    spectrumAnalyzer.setSampleRate (sampleRate);
     oscilloscopeView.setSampleRate (sampleRate);
+    waterfallView.setSampleRate (sampleRate);
 
     contentRoot.addChildComponent (stereoMeteringPanel);
     registry.registerAudioDataSink (&stereoMeteringPanel, SinkRegistry::Feed::Heard);
@@ -125,16 +139,62 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     panelDivider.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     panelDivider.onDrag = [this] (float delta) { dragDivider (delta); };
 
+    AnalyzerSettings::load (spectrumAnalyzer);
+    if (waterfallView.getFollowNyquist() != spectrumAnalyzer.getFollowNyquist())
+    {
+        waterfallView.setFollowNyquist (spectrumAnalyzer.getFollowNyquist());
+        waterfallView.recomputeRange();
+        waterfallView.clearHistory();
+    }
+
+    wireHintBarPills();
     syncOscilloscopeColours();
 
     {
         const auto brightness = static_cast<float> (readOptionalNumber ("displayBrightness").value_or (1.0));
+        spectrumAnalyzer.setDisplayBrightness (brightness);
         oscilloscopeView.setDisplayBrightness (brightness);
+        waterfallView.setDisplayBrightness (juce::jlimit (0.0f, 2.0f, brightness));
+        waterfallView.repaint();
     }
 
+    spectrumAnalyzer.setBandHintsVisible (AnalyzerSettings::loadBandHints (true));
+    spectrumAnalyzer.setPianoKeyboardVisible (AnalyzerSettings::loadPianoKeyboard (false));
+    spectrumAnalyzer.setHighDpiSpectrum (AnalyzerSettings::loadHighDpiSpectrum (true));
+    spectrumAnalyzer.repaint();
     oscilloscopeView.setSplitView (AnalyzerSettings::loadSplitView (false));
     oscilloscopeView.setDbCursorEnabled (AnalyzerSettings::loadScopeDbCursor (true));
+    spectrumAnalyzer.setSplitView (readFlag ("splitSpectrum", false));
 
+    // The analyser's gestures drive the DSP's two filters, the enable flag stored last.
+    spectrumAnalyzer.onFullscreenToggled = [this] (bool on) { setFullscreen (on); };
+    spectrumAnalyzer.onAuditionFilterChanged = [this] (bool on, float frequencyHz, float q)
+    {
+        processorRef.getDSP().getAuditionFilter().setSettings (on, frequencyHz, q, false);
+    };
+    spectrumAnalyzer.onBandFilterChanged = [this] (bool on, float centreHz, float q, bool reject)
+    {
+        processorRef.getDSP().getBandFilter().setSettings (on, centreHz, q, reject);
+    };
+    spectrumAnalyzer.onDbRangeChanged = [this] { AnalyzerSettings::save (spectrumAnalyzer); };
+
+    headerBar = std::make_unique<HeaderBar> ([this] { openPreferencePanel(); });
+
+    presetManager.setCurrentName (processorRef.getDisplayState()
+                                      .getProperty (PresetManager::DisplayKeys::presetName).toString());
+    presetManager.applyDisplayState = [this] (const juce::ValueTree& state) { applyDisplayStateToUI (state); };
+
+    headerBar->setPresetManager (&presetManager);
+    headerBar->updatePresetButton();
+    headerBar->onAbout = [this] { openAboutPanel(); };
+    headerBar->onSnapshot = [this] { exportSnapshot(); };
+    headerBar->onCheckForUpdates = [] { DesktopOpener::open (WebPages::fromBuild().download); };
+    headerBar->onOpenManual = [] { DesktopOpener::open (WebPages::fromBuild().manual); };
+
+    headerBar->setUpdateAvailable (processorRef.getUpdateChecker().isUpdateAvailable(),
+                                   AnalyzerSettings::loadLatestKnownVersion());
+
+    contentRoot.addAndMakeVisible (*headerBar);
     contentRoot.addChildComponent (referencePanel);
 
     referencePanel.getHostSampleRate = [this] { return processorRef.getSampleRate(); };
@@ -154,6 +214,9 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     lastHostSampleRate = sampleRate;
 
     layoutChildren (contentRoot.getLocalBounds());
+
+    headerBar->onLogoHotspotClicked = [this] { toggleGameOverlay(); };
+    headerBar->onLogoToggled = [this] (bool on) { showPhosphorLook (on); };
 
     dropOverlay.text = "Drop to load as reference";
     contentRoot.addChildComponent (dropOverlay);
@@ -183,9 +246,13 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     setWantsKeyboardFocus (true);
     addKeyListener (this);
 
+    headerBar->setHintManager (hintManager);
+    hintBar.setHintManager (hintManager);
     stereoMeteringPanel.setHintManager (&hintManager);
     lufsMeterPanel.setHintManager (&hintManager);
     referencePanel.setHintManager (hintManager);
+    uiController.spectrumControls = &spectrumAnalyzer;
+    spectrumAnalyzer.setHintManager (&hintManager);
     oscilloscopeView.hintManager = &hintManager;
 
     bindKeyboardActions();
@@ -211,17 +278,30 @@ VelmoAudioProcessorEditor::~VelmoAudioProcessorEditor()
 
     processorRef.getUpdateChecker().setListener ({});
 
-    if (captureDisplayState != nullptr && processorRef.getStateGeneration() == seenStateGeneration)
-        processorRef.replaceDisplayState (captureDisplayState());
-    captureDisplayState = nullptr;
+    if (presetManager.captureDisplayState != nullptr && processorRef.getStateGeneration() == seenStateGeneration)
+    {
+        auto state = presetManager.captureDisplayState();
+        state.setProperty (PresetManager::DisplayKeys::presetName, presetManager.getCurrentName(), nullptr);
+        processorRef.replaceDisplayState (state);
+    }
+    presetManager.captureDisplayState = nullptr;
+    presetManager.applyDisplayState = nullptr;
+    presetManager.onStateRestored = nullptr;
 
     auto& registry = processorRef.getSinkRegistry();
+    registry.unregisterGhostDataSink (&waterfallView);
     registry.unregisterGhostDataSink (&oscilloscopeView);
+    registry.unregisterGhostDataSink (&spectrumAnalyzer);
     registry.unregisterAudioDataSink (&lufsMeterPanel);
     registry.unregisterAudioDataSink (&stereoMeteringPanel);
+    registry.unregisterAudioDataSink (&waterfallView);
     registry.unregisterAudioDataSink (&oscilloscopeView);
+    registry.unregisterAudioDataSink (&spectrumAnalyzer);
 
     hintManager.setCallback ({});
+
+    spectrumAnalyzer.onFullscreenToggled = nullptr;
+    spectrumAnalyzer.onAuditionFilterChanged = nullptr;
 
     referencePanel.onStateChanged = nullptr;
     referencePanel.onFileLoaded = nullptr;
@@ -288,6 +368,18 @@ void VelmoAudioProcessorEditor::bindKeyboardActions()
 {
 }
 
+void VelmoAudioProcessorEditor::wireHintBarPills()
+{
+    hintBar.wireAnalyserPills (spectrumAnalyzer);
+}
+
+void VelmoAudioProcessorEditor::showPhosphorLook (bool on)
+{
+    spectrumAnalyzer.setPhosphorEnabled (on);
+    oscilloscopeView.setPhosphorEnabled (on);
+    waterfallView.setPhosphorEnabled (on);
+}
+
 //==============================================================================
 void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
 {
@@ -308,7 +400,8 @@ juce::Component* VelmoAudioProcessorEditor::viewFor (ViewMode mode) noexcept
     switch (mode)
     {
         case ViewMode::Oscilloscope: return &oscilloscopeView;
-        default:                     return &oscilloscopeView;
+        case ViewMode::Waterfall:    return &waterfallView;
+        default:                     return &spectrumAnalyzer;
     }
 }
 
@@ -318,16 +411,23 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
 
     if (fullscreen)
     {
+        if (headerBar != nullptr)
+            headerBar->setVisible (false);
         stereoMeteringPanel.setVisible (false);
         lufsMeterPanel.setVisible (false);
         panelDivider.setVisible (false);
 
+        hintBar.setBounds (area.getX(), area.getBottom() - kHintBarHeight, area.getWidth(), kHintBarHeight);
         const auto viewArea = area.withHeight (juce::jmax (0, area.getHeight() - kHintBarHeight));
+        spectrumAnalyzer.setBounds (viewArea);
         oscilloscopeView.setBounds (viewArea);
+        waterfallView.setBounds (viewArea);
         referencePanel.setVisible (false);
     }
     else
     {
+        if (headerBar != nullptr)
+            headerBar->setVisible (true);
         if (meteringShown)
             stereoMeteringPanel.setVisible (true);
         if (lufsShown)
@@ -347,6 +447,8 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
 
         juce::FlexBox mainColumn;
         mainColumn.flexDirection = juce::FlexBox::Direction::column;
+        if (headerBar != nullptr)
+            mainColumn.items.add (juce::FlexItem (*headerBar).withHeight ((float) kHeaderHeight));
         mainColumn.items.add (juce::FlexItem (viewRow).withFlex (1.0f));
         if (referencePanelShown)
             mainColumn.items.add (juce::FlexItem (referencePanel).withHeight ((float) kReferencePanelHeight));
@@ -355,6 +457,7 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
         outer.flexDirection = juce::FlexBox::Direction::column;
         outer.items.add (juce::FlexItem (mainColumn).withFlex (1.0f)
                              .withMargin (juce::FlexItem::Margin (0.0f, (float) kSideMargin, 0.0f, (float) kSideMargin)));
+        outer.items.add (juce::FlexItem (hintBar).withHeight ((float) kHintBarHeight));
 
         outer.performLayout (area);
         panelDivider.setVisible (sideShown);
@@ -364,6 +467,9 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
     const int h = area.getHeight();
     if (panelBackdrop != nullptr)
         panelBackdrop->setBounds (area);
+    if (preferencePanel != nullptr)
+        preferencePanel->setBounds (w - kPreferenceWidth - kPreferenceRightGap, kPreferenceTop,
+                                    kPreferenceWidth, kPreferenceHeight);
     if (aboutPanel != nullptr)
         aboutPanel->setBounds (area.getX() + w / 2 - AboutPanel::kWidth / 2, area.getY() + h / 2 - AboutPanel::kHeight / 2,
                                AboutPanel::kWidth, AboutPanel::kHeight);
@@ -381,9 +487,15 @@ void VelmoAudioProcessorEditor::setViewMode (ViewMode mode)
     if (auto* analytics = processorRef.getAnalytics())
         analytics->logEvent (AnalyticsEvent::viewModeChanged (static_cast<int> (mode)));
 
+    spectrumAnalyzer.setVisible (mode == ViewMode::Spectrum);
     oscilloscopeView.setVisible (mode == ViewMode::Oscilloscope);
+    waterfallView.setVisible (mode == ViewMode::Waterfall);
 
-    resized();
+    hintBar.setAnalyserPillsVisible (mode == ViewMode::Spectrum);
+    hintBar.repaint();
+
+    if (headerBar != nullptr)
+        resized();
 }
 
 void VelmoAudioProcessorEditor::setFullscreen (bool shouldBeFullscreen)
@@ -453,6 +565,7 @@ void VelmoAudioProcessorEditor::repaintRecursive (juce::Component& component)
 void VelmoAudioProcessorEditor::applyTheme()
 {
     lookAndFeelHolder->lookAndFeel.applyTheme();
+    spectrumAnalyzer.applyTheme();
     oscilloscopeView.applyTheme();
     syncOscilloscopeColours();
     repaint();
@@ -462,6 +575,10 @@ void VelmoAudioProcessorEditor::applyTheme()
 
 void VelmoAudioProcessorEditor::syncOscilloscopeColours()
 {
+    // The scope has two writable trace colours; its ghost follows the theme.
+    oscilloscopeView.primaryColour = spectrumAnalyzer.getPrimaryColour();
+    oscilloscopeView.secondaryColour = spectrumAnalyzer.getSecondaryColour();
+    oscilloscopeView.applyTheme();
 }
 
 void VelmoAudioProcessorEditor::refreshForTextScale()
@@ -470,11 +587,23 @@ void VelmoAudioProcessorEditor::refreshForTextScale()
     sendLookAndFeelChange();
 
     lookAndFeelHolder->lookAndFeel.applyTheme();
+    spectrumAnalyzer.applyTheme();
     oscilloscopeView.applyTheme();
     syncOscilloscopeColours();
     repaint();
     for (auto* child : getChildren())
         repaintRecursive (*child);
+
+    if (preferencePanel != nullptr)
+    {
+        const auto scale = Typography::textScale;
+        preferencePanel->getLookTab().textSizeBox.setSelectedId (scale >= 1.225f ? 3 : (scale >= 1.075f ? 2 : 1),
+                                                                 juce::dontSendNotification);
+        for (int i = 0; i < PreferencePanel::numTabs; ++i)
+            preferencePanel->getTab (i).applyTheme();
+        preferencePanel->resized();
+        preferencePanel->repaint();
+    }
 
     resized();
     for (auto* child : getChildren())
@@ -485,8 +614,89 @@ void VelmoAudioProcessorEditor::refreshForTextScale()
 }
 
 //==============================================================================
+void VelmoAudioProcessorEditor::openPreferencePanel()
+{
+    if (aboutPanel != nullptr && aboutPanel->onClose)
+        aboutPanel->onClose();
+
+    if (preferencePanel != nullptr)
+    {
+        preferencePanel->cancel();
+        return;
+    }
+
+    CurveOrderViews views;
+    views.spectrumOrder = &spectrumAnalyzer.drawOrder;
+    views.spectrumOrderChanged = [this]
+    {
+        if (spectrumAnalyzer.onDrawOrderChanged)
+            spectrumAnalyzer.onDrawOrderChanged();
+    };
+    views.setScopeOrder = [this] (const std::vector<int32_t>& order)
+    {
+        oscilloscopeView.drawOrder.clear();
+        for (auto type : order)
+            oscilloscopeView.drawOrder.push_back (static_cast<OscilloscopeView::CurveType> (type));
+        oscilloscopeView.applyTheme();
+    };
+
+    preferencePanel = std::make_unique<PreferencePanel> (spectrumAnalyzer, processorRef.getParameters(), views,
+                                                         &oscilloscopeView, [this] { applyTheme(); });
+    wirePreferencePorts (*preferencePanel);
+    preferencePanel->onCloseRequested = [this] { closePreferencePanel(); };
+
+    panelBackdrop = std::make_unique<PanelBackdrop>();
+    panelBackdrop->onClick = [this]
+    {
+        if (preferencePanel != nullptr)
+            preferencePanel->cancel();
+    };
+
+    contentRoot.addAndMakeVisible (*panelBackdrop);
+    contentRoot.addAndMakeVisible (*preferencePanel);
+    resized();
+}
+
+void VelmoAudioProcessorEditor::wirePreferencePorts (PreferencePanel& panel)
+{
+    panel.onTraceColoursChanged = [this] { syncOscilloscopeColours(); };
+    panel.onUiScaleChanged = [this] (float scale) { setUiScale (scale); };
+    panel.onTextScaleChanged = [this] (float) { refreshForTextScale(); };
+    panel.onHighDpiSpectrumChanged = [this] (bool on)
+    {
+        spectrumAnalyzer.setHighDpiSpectrum (on);
+        spectrumAnalyzer.repaint();
+    };
+    panel.onGoniometerModeChanged = [this] (GoniometerMode mode) { stereoMeteringPanel.setGoniometerMode (mode); };
+    panel.onFollowNyquistChanged = [this] (bool on)
+    {
+        if (on == waterfallView.getFollowNyquist())
+            return;
+        waterfallView.setFollowNyquist (on);
+        waterfallView.recomputeRange();
+        waterfallView.clearHistory();
+    };
+    panel.onBandHintsChanged = [this] (bool on) { spectrumAnalyzer.setBandHintsVisible (on); };
+    panel.onPianoKeyboardChanged = [this] (bool on) { spectrumAnalyzer.setPianoKeyboardVisible (on); };
+    panel.onLufsRangeChanged = [this] (float low, float high) { lufsMeterPanel.setScaleRange (low, high); };
+    panel.onLufsTargetChanged = [this] (float target) { lufsMeterPanel.setTargetLufs (target); };
+    panel.onLufsResetOnPlayChanged = [this] (bool on) { processorRef.resetLoudnessOnPlay.store (on); };
+}
+
+void VelmoAudioProcessorEditor::closePreferencePanel()
+{
+    if (preferencePanel != nullptr)
+        preferencePanel->setVisible (false);
+    if (panelBackdrop != nullptr)
+        panelBackdrop->setVisible (false);
+    postOverlayDeletion (preferencePanel.get(), panelBackdrop.get());
+}
+
 void VelmoAudioProcessorEditor::openAboutPanel()
 {
+    if (preferencePanel != nullptr)
+        preferencePanel->cancel();
+
     if (aboutPanel != nullptr)
     {
         if (aboutPanel->onClose)
@@ -531,6 +741,8 @@ void VelmoAudioProcessorEditor::postOverlayDeletion (juce::Component* panel, juc
 
         if (panel != nullptr && editor->aboutPanel.get() == panel)
             editor->aboutPanel.reset();
+        if (panel != nullptr && editor->preferencePanel.get() == panel)
+            editor->preferencePanel.reset();
         if (backdrop != nullptr && editor->panelBackdrop.get() == backdrop)
             editor->panelBackdrop.reset();
     });
@@ -588,6 +800,12 @@ bool VelmoAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Com
     if (keyboardEngagement.blocksKeys())
         return false;
 
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && plain && preferencePanel != nullptr)
+    {
+        preferencePanel->cancel();
+        return true;
+    }
+
     if (! readFlag ("keyboardShortcutsEnabled", true))
         return false;
 
@@ -638,6 +856,9 @@ void VelmoAudioProcessorEditor::timerCallback()
     if (! (Typography::textScale == appliedTextScale))
         refreshForTextScale();
 
+    if (headerBar != nullptr)
+        headerBar->updatePresetButton();
+
     oscilloscopeView.setBPM (processorRef.hostBpm.load());
 
     const double rate = processorRef.getSampleRate();
@@ -653,11 +874,13 @@ void VelmoAudioProcessorEditor::timerCallback()
 
 void VelmoAudioProcessorEditor::pushDisplayStateToProcessor()
 {
-    if (applyingDisplayState || captureDisplayState == nullptr
+    if (applyingDisplayState || presetManager.captureDisplayState == nullptr
         || processorRef.getStateGeneration() != seenStateGeneration)
         return;
 
-    processorRef.replaceDisplayState (captureDisplayState());
+    auto state = presetManager.captureDisplayState();
+    state.setProperty (PresetManager::DisplayKeys::presetName, presetManager.getCurrentName(), nullptr);
+    processorRef.replaceDisplayState (state);
 }
 
 void VelmoAudioProcessorEditor::applyDisplayStateToUI (const juce::ValueTree& state)

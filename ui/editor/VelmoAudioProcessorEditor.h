@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/PresetManager.h"
 #include "core/SharedTypes.h"
 #include "ui/editor/DropOverlay.h"
+#include "ui/editor/HeaderBar.h"
+#include "ui/editor/HintBar.h"
 #include "ui/editor/HintManager.h"
 #include "ui/editor/KeyboardEngagement.h"
 #include "ui/editor/ReferencePanel.h"
@@ -12,8 +15,11 @@
 #include "ui/look/PanelDivider.h"
 #include "ui/look/VelmoLookAndFeel.h"
 #include "ui/views/LufsMeterPanel.h"
+#include "ui/preferences/PreferencePanel.h"
 #include "ui/views/OscilloscopeView.h"
+#include "ui/views/SpectrumAnalyzer.h"
 #include "ui/views/StereoMeteringPanel.h"
+#include "ui/views/WaterfallView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -93,6 +99,7 @@ public:
     void dragDivider (float leftwardScreenPixels);
     void setUiScale (float newScale);
 
+    void openPreferencePanel();
     void openAboutPanel();
     void toggleGameOverlay();
     void closeGameOverlay();
@@ -104,16 +111,19 @@ public:
     void applyDisplayStateToUI (const juce::ValueTree& state);
     void updateReferenceSourceUi();
 
-    // Captures the current display state as a "Display" tree. Unassigned, nothing is pushed.
-    std::function<juce::ValueTree()> captureDisplayState;
-
     static void relayoutRecursive (juce::Component& component);
     static void repaintRecursive (juce::Component& component);
 
     // Read access for the owner's tests and the benchmark.
     ContentRoot& getContentRoot() noexcept { return contentRoot; }
     HintManager& getHintManager() noexcept { return hintManager; }
+    SpectrumAnalyzer& getSpectrumAnalyzer() noexcept { return spectrumAnalyzer; }
     OscilloscopeView& getOscilloscope() noexcept { return oscilloscopeView; }
+    WaterfallView& getWaterfall() noexcept { return waterfallView; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    HeaderBar* getHeaderBar() const noexcept { return headerBar.get(); }
+    HintBar& getHintBar() noexcept { return hintBar; }
+    PreferencePanel* getPreferencePanel() const noexcept { return preferencePanel.get(); }
     StereoMeteringPanel& getStereoMeteringPanel() noexcept { return stereoMeteringPanel; }
     LufsMeterPanel& getLufsMeterPanel() noexcept { return lufsMeterPanel; }
     ReferencePanel& getReferencePanel() noexcept { return referencePanel; }
@@ -142,8 +152,12 @@ private:
     void switchAnalyserFiltersOff();
     void writeSettingsOnClose();
     juce::Component* viewFor (ViewMode mode) noexcept;
+    void wireHintBarPills();
+    void wirePreferencePorts (PreferencePanel& panel);
+    void closePreferencePanel();
     void closeAboutPanel();
     void postOverlayDeletion (juce::Component* panel, juce::Component* backdrop);
+    void showPhosphorLook (bool on);
     void exportSnapshot();
 
     VelmoAudioProcessor& processorRef;
@@ -154,7 +168,9 @@ private:
     float uiScaleFactor = 1.0f;
     float appliedTextScale = 1.0f;
     HintManager hintManager;
+    SpectrumAnalyzer spectrumAnalyzer;
     OscilloscopeView oscilloscopeView;
+    WaterfallView waterfallView;
     ViewMode currentViewMode = ViewMode::Spectrum;
     StereoMeteringPanel stereoMeteringPanel;
     bool meteringShown = false;
@@ -163,6 +179,10 @@ private:
     ReferencePanel referencePanel;
     bool referencePanelShown = false;
     int meteringPanelWidth = kDefaultSideWidth;
+    PresetManager presetManager;
+    std::unique_ptr<HeaderBar> headerBar;
+    HintBar hintBar;
+    std::unique_ptr<PreferencePanel> preferencePanel;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::unique_ptr<PanelBackdrop> panelBackdrop;
     PanelDivider panelDivider;

@@ -290,8 +290,8 @@ TEST (EditorWindow, OpenAndCloseManyTimesWhileAudioRuns)
     for (int round = 0; round < 25; ++round)
     {
         auto& editor = f.openEditor();
-        EXPECT_EQ (velmo::test::countAudioSinks (f.processor), 3);
-        EXPECT_EQ (velmo::test::countGhostSinks (f.processor), 1);
+        EXPECT_EQ (velmo::test::countAudioSinks (f.processor), 5);
+        EXPECT_EQ (velmo::test::countGhostSinks (f.processor), 3);
         if (round % 5 == 0)
         {
             editor.openAboutPanel();

@@ -39,7 +39,7 @@ TEST (VelmoAudioProcessorEditor, StateSaveOnTheMessageThreadTakesWhatTheWindowSh
     ASSERT_NE (editor, nullptr);
 
     int captures = 0;
-    editor->captureDisplayState = [&captures]
+    editor->getPresetManager().captureDisplayState = [&captures]
     {
         juce::ValueTree display ("Display");
         display.setProperty ("viewMode", ++captures, nullptr);
@@ -53,13 +53,13 @@ TEST (VelmoAudioProcessorEditor, StateSaveOnTheMessageThreadTakesWhatTheWindowSh
         return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, static_cast<int> (chunk.getSize()) - 9);
     };
 
-    EXPECT_TRUE (save().contains ("<Display viewMode=\"1\"/>"));
+    EXPECT_TRUE (save().contains ("<Display viewMode=\"1\" presetName=\"Init\"/>"));
 
     juce::String fromHostThread;
     std::thread host ([&] { fromHostThread = save(); });
     host.join();
     EXPECT_EQ (captures, 1) << "never asks the editor off the message thread";
-    EXPECT_TRUE (fromHostThread.contains ("<Display viewMode=\"1\"/>"));
+    EXPECT_TRUE (fromHostThread.contains ("<Display viewMode=\"1\" presetName=\"Init\"/>"));
 
     // After a restore the editor has not applied yet, the restored tree is not overwritten.
     const juce::String restoredXml = "<PluginState version=\"1\"><Parameters/><Display viewMode=\"7\"/></PluginState>";

@@ -9,4 +9,5 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorRenderTest.cpp
 )

@@ -3,6 +3,7 @@
 #include "core/AnalyticsEvent.h"
 #include "core/AnalyzerSettings.h"
 #include "core/VelmoAudioProcessor.h"
+#include "ui/look/CaptionTables.h"
 #include "ui/look/ColorPalette.h"
 #include "ui/look/DesktopOpener.h"
 #include "ui/look/Typography.h"
@@ -71,7 +72,8 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
       processorRef (owner),
       lufsMeterPanel (owner),
       referencePanel (owner.getReferencePlayer(), owner),
-      presetManager (owner.getParameters())
+      presetManager (owner.getParameters()),
+      footerBar (owner, owner.getParameters(), spectrumAnalyzer, oscilloscopeView)
 {
     // A solo or an audition latched by an earlier window must not stay in the audio path.
     switchAnalyserFiltersOff();
@@ -158,6 +160,8 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
         waterfallView.repaint();
     }
 
+    footerBar.onGhostToggled = [this] (bool shown) { waterfallView.setGhostLaneVisible (shown); };
+
     spectrumAnalyzer.setBandHintsVisible (AnalyzerSettings::loadBandHints (true));
     spectrumAnalyzer.setPianoKeyboardVisible (AnalyzerSettings::loadPianoKeyboard (false));
     spectrumAnalyzer.setHighDpiSpectrum (AnalyzerSettings::loadHighDpiSpectrum (true));
@@ -178,6 +182,25 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     };
     spectrumAnalyzer.onDbRangeChanged = [this] { AnalyzerSettings::save (spectrumAnalyzer); };
 
+    footerBar.onViewModeChanged = [this] (ViewMode mode) { setViewMode (mode); };
+    footerBar.onChannelModeChanged = [this] (int mode)
+    {
+        FooterBar::handleChannelModeInEditor (mode, waterfallView.getChannelMode(),
+                                              [this] (int m) { waterfallView.setChannelMode (m); },
+                                              processorRef.getAnalytics());
+    };
+    footerBar.onWtfFftIndexChanged = [this] (int index)
+    {
+        waterfallView.setFftOrder (PillValues::kWtfFftOrders[(size_t) juce::jlimit (0, 2, index)]);
+    };
+    footerBar.onWtfColourSchemeChanged = [this] (int index) { waterfallView.setColourScheme (juce::jlimit (0, 3, index)); };
+    footerBar.onWtfScrollSpeedChanged = [this] (int index)
+    {
+        waterfallView.setScrollRate (PillValues::kWtfScrollRates[(size_t) juce::jlimit (0, 3, index)]);
+    };
+    footerBar.onWtfReassignChanged = [this] (bool on) { waterfallView.setReassignEnabled (on); };
+    footerBar.onFreezeChanged = [this] (bool frozen) { waterfallView.setFrozen (frozen); };
+
     headerBar = std::make_unique<HeaderBar> ([this] { openPreferencePanel(); });
 
     presetManager.setCurrentName (processorRef.getDisplayState()
@@ -195,6 +218,7 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
                                    AnalyzerSettings::loadLatestKnownVersion());
 
     contentRoot.addAndMakeVisible (*headerBar);
+    contentRoot.addAndMakeVisible (footerBar);
     contentRoot.addChildComponent (referencePanel);
 
     referencePanel.getHostSampleRate = [this] { return processorRef.getSampleRate(); };
@@ -211,12 +235,29 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
             processorRef.referenceSource.exchange (ReferenceSource::File);
         updateReferenceSourceUi();
     };
+    referencePanel.onClose = [this]
+    {
+        footerBar.referencePanelVisible = ! footerBar.referencePanelVisible;
+        footerBar.referenceToggle.setToggleState (footerBar.referencePanelVisible, juce::dontSendNotification);
+        if (footerBar.onReferenceToggled)
+            footerBar.onReferenceToggled (footerBar.referencePanelVisible);
+    };
     lastHostSampleRate = sampleRate;
+    footerBar.onReferenceToggled = [this] (bool shown)
+    {
+        referencePanelShown = shown;
+        layoutChildren (contentRoot.getLocalBounds());
+        pushDisplayStateToProcessor();
+    };
 
+    referencePanelShown = footerBar.referencePanelVisible;
     layoutChildren (contentRoot.getLocalBounds());
 
     headerBar->onLogoHotspotClicked = [this] { toggleGameOverlay(); };
     headerBar->onLogoToggled = [this] (bool on) { showPhosphorLook (on); };
+    footerBar.onListenToReferenceToggled = [this] (bool listen) { listenToReference (listen); };
+    footerBar.stereoToggle.onClick = [this] { showStereoPanel (footerBar.stereoToggle.getToggleState()); };
+    footerBar.lufsToggle.onClick = [this] { showLufsPanel (footerBar.lufsToggle.getToggleState()); };
 
     dropOverlay.text = "Drop to load as reference";
     contentRoot.addChildComponent (dropOverlay);
@@ -227,11 +268,13 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     {
         meteringShown = true;
         stereoMeteringPanel.setVisible (true);
+        footerBar.stereoToggle.setToggleState (true, juce::dontSendNotification);
     }
     if (readFlag ("lufsVisible", false) && ! meteringShown)
     {
         lufsShown = true;
         lufsMeterPanel.setVisible (true);
+        footerBar.lufsToggle.setToggleState (true, juce::dontSendNotification);
     }
 
     // Size: the stored size is unscaled; the window is that times the UI scale.
@@ -247,6 +290,7 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     addKeyListener (this);
 
     headerBar->setHintManager (hintManager);
+    footerBar.setHintManager (hintManager);
     hintBar.setHintManager (hintManager);
     stereoMeteringPanel.setHintManager (&hintManager);
     lufsMeterPanel.setHintManager (&hintManager);
@@ -302,6 +346,9 @@ VelmoAudioProcessorEditor::~VelmoAudioProcessorEditor()
 
     spectrumAnalyzer.onFullscreenToggled = nullptr;
     spectrumAnalyzer.onAuditionFilterChanged = nullptr;
+    footerBar.onViewModeChanged = nullptr;
+    footerBar.onReferenceToggled = nullptr;
+    footerBar.onGhostToggled = nullptr;
 
     referencePanel.onStateChanged = nullptr;
     referencePanel.onFileLoaded = nullptr;
@@ -373,6 +420,23 @@ void VelmoAudioProcessorEditor::wireHintBarPills()
     hintBar.wireAnalyserPills (spectrumAnalyzer);
 }
 
+bool VelmoAudioProcessorEditor::fileReferenceActive() const
+{
+    // The rule by which the audio thread takes the file rather than the sidechain.
+    auto& player = processorRef.getReferencePlayer();
+    return ! processorRef.isNonRealtime() && player.hasClip.load() > 0
+           && (processorRef.referenceSource.load() == ReferenceSource::File || ! processorRef.sidechainActive.load());
+}
+
+void VelmoAudioProcessorEditor::listenToReference (bool listen)
+{
+    if (listen && fileReferenceActive() && referencePanel.hasLoadedFile() && ! referencePanel.isReferencePlaying())
+        referencePanel.setReferencePlaying (true);
+
+    processorRef.referenceMonitoring.exchange (listen);
+    spectrumAnalyzer.setReferenceMonitoring (listen);
+}
+
 void VelmoAudioProcessorEditor::showPhosphorLook (bool on)
 {
     spectrumAnalyzer.setPhosphorEnabled (on);
@@ -413,6 +477,7 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
     {
         if (headerBar != nullptr)
             headerBar->setVisible (false);
+        footerBar.setVisible (false);
         stereoMeteringPanel.setVisible (false);
         lufsMeterPanel.setVisible (false);
         panelDivider.setVisible (false);
@@ -428,6 +493,7 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
     {
         if (headerBar != nullptr)
             headerBar->setVisible (true);
+        footerBar.setVisible (true);
         if (meteringShown)
             stereoMeteringPanel.setVisible (true);
         if (lufsShown)
@@ -452,6 +518,7 @@ void VelmoAudioProcessorEditor::layoutChildren (juce::Rectangle<int> area)
         mainColumn.items.add (juce::FlexItem (viewRow).withFlex (1.0f));
         if (referencePanelShown)
             mainColumn.items.add (juce::FlexItem (referencePanel).withHeight ((float) kReferencePanelHeight));
+        mainColumn.items.add (juce::FlexItem (footerBar).withHeight ((float) kFooterHeight));
 
         juce::FlexBox outer;
         outer.flexDirection = juce::FlexBox::Direction::column;
@@ -565,6 +632,7 @@ void VelmoAudioProcessorEditor::repaintRecursive (juce::Component& component)
 void VelmoAudioProcessorEditor::applyTheme()
 {
     lookAndFeelHolder->lookAndFeel.applyTheme();
+    footerBar.applyTheme();
     spectrumAnalyzer.applyTheme();
     oscilloscopeView.applyTheme();
     syncOscilloscopeColours();
@@ -587,6 +655,7 @@ void VelmoAudioProcessorEditor::refreshForTextScale()
     sendLookAndFeelChange();
 
     lookAndFeelHolder->lookAndFeel.applyTheme();
+    footerBar.applyTheme();
     spectrumAnalyzer.applyTheme();
     oscilloscopeView.applyTheme();
     syncOscilloscopeColours();

@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 #include "core/SharedTypes.h"
 #include "ui/editor/DropOverlay.h"
+#include "ui/editor/FooterBar.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HintBar.h"
 #include "ui/editor/HintManager.h"
@@ -122,6 +123,7 @@ public:
     WaterfallView& getWaterfall() noexcept { return waterfallView; }
     PresetManager& getPresetManager() noexcept { return presetManager; }
     HeaderBar* getHeaderBar() const noexcept { return headerBar.get(); }
+    FooterBar& getFooterBar() noexcept { return footerBar; }
     HintBar& getHintBar() noexcept { return hintBar; }
     PreferencePanel* getPreferencePanel() const noexcept { return preferencePanel.get(); }
     StereoMeteringPanel& getStereoMeteringPanel() noexcept { return stereoMeteringPanel; }
@@ -158,6 +160,8 @@ private:
     void closeAboutPanel();
     void postOverlayDeletion (juce::Component* panel, juce::Component* backdrop);
     void showPhosphorLook (bool on);
+    void listenToReference (bool listen);
+    bool fileReferenceActive() const;
     void exportSnapshot();
 
     VelmoAudioProcessor& processorRef;
@@ -181,6 +185,7 @@ private:
     int meteringPanelWidth = kDefaultSideWidth;
     PresetManager presetManager;
     std::unique_ptr<HeaderBar> headerBar;
+    FooterBar footerBar;
     HintBar hintBar;
     std::unique_ptr<PreferencePanel> preferencePanel;
     std::unique_ptr<AboutPanel> aboutPanel;

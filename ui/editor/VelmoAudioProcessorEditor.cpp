@@ -596,6 +596,7 @@ void VelmoAudioProcessorEditor::showStereoPanel (bool shouldShow)
     {
         lufsShown = false;
         lufsMeterPanel.setVisible (false);
+        footerBar.lufsToggle.setToggleState (false, juce::dontSendNotification);
     }
     resized();
 }
@@ -608,6 +609,7 @@ void VelmoAudioProcessorEditor::showLufsPanel (bool shouldShow)
     {
         meteringShown = false;
         stereoMeteringPanel.setVisible (false);
+        footerBar.stereoToggle.setToggleState (false, juce::dontSendNotification);
     }
     resized();
 }

@@ -63,6 +63,7 @@ TEST_P (EditorRender, WholeWindow)
     velmo::test::storeSetting ("meteringVisible", c.mode == ViewMode::Waterfall);
 
     auto& editor = f.openEditor();
+    editor.getFooterBar().setViewMode (c.mode);
     editor.setViewMode (c.mode);
     feedAudio (f.processor);
 

@@ -58,7 +58,7 @@ inline int countGhostSinks (VelmoAudioProcessor& processor)
 class EditorFixture
 {
 public:
-    EditorFixture() = default;
+    explicit EditorFixture (const ServiceEndpoints& services = {}) : processor (services) {}
 
     ~EditorFixture()
     {

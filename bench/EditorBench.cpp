@@ -3,6 +3,7 @@
 // the editor's 200 ms tick, and one paint of the whole window into an image per 16 ms tick.
 // The audio callback that fills the feeds runs between the ticks and is not timed.
 // "coreShare%" is the timed work as a share of one core in real time.
+#include "core/AnalyzerSettings.h"
 #include "core/VelmoAudioProcessor.h"
 #include "tests/support/TemporaryHome.h"
 #include "ui/editor/VelmoAudioProcessorEditor.h"

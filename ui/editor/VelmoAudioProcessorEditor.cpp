@@ -401,10 +401,11 @@ void VelmoAudioProcessorEditor::readKeyTable()
     for (int slot = 0; slot < UIController::kNumSlots; ++slot)
     {
         const auto key = "keyRemap_" + juce::String (slot);
-        if (! props->containsKey (key))
+        const auto stored = AnalyzerSettings::readNumber (*props.get(), key);
+        if (! stored)
             continue;
 
-        auto code = props->getIntValue (key, uiController.keyTable[(size_t) slot]);
+        auto code = static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, *stored));
         if (code >= 'a' && code <= 'z')
             code -= 32;
         uiController.keyTable[(size_t) slot] = code;

@@ -79,21 +79,15 @@ TEST_P (EditorRender, WholeWindow)
     EXPECT_TRUE (velmo::test::regionIs (image, marginColumn, ColorPalette::background, 3, 0.98f));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    ThemesModesScales, EditorRender,
-    testing::Values (
-        RenderCase { ColorPalette::Dark, ViewMode::Spectrum, 1.0f },
-        RenderCase { ColorPalette::Light, ViewMode::Spectrum, 1.0f },
-        RenderCase { ColorPalette::Balanced, ViewMode::Spectrum, 1.0f },
-        RenderCase { ColorPalette::Dark, ViewMode::Oscilloscope, 1.0f },
-        RenderCase { ColorPalette::Light, ViewMode::Oscilloscope, 1.0f },
-        RenderCase { ColorPalette::Balanced, ViewMode::Oscilloscope, 1.0f },
-        RenderCase { ColorPalette::Dark, ViewMode::Waterfall, 1.0f },
-        RenderCase { ColorPalette::Light, ViewMode::Waterfall, 1.0f },
-        RenderCase { ColorPalette::Balanced, ViewMode::Waterfall, 1.0f },
-        RenderCase { ColorPalette::Dark, ViewMode::Spectrum, 2.0f },
-        RenderCase { ColorPalette::Light, ViewMode::Oscilloscope, 2.0f },
-        RenderCase { ColorPalette::Balanced, ViewMode::Waterfall, 2.0f },
-        RenderCase { ColorPalette::Balanced, ViewMode::Spectrum, 2.0f }),
-    caseName);
+std::vector<RenderCase> allCases()
+{
+    std::vector<RenderCase> cases;
+    for (auto scale : { 1.0f, 2.0f })
+        for (auto mode : { ViewMode::Spectrum, ViewMode::Oscilloscope, ViewMode::Waterfall })
+            for (auto theme : { ColorPalette::Dark, ColorPalette::Light, ColorPalette::Balanced })
+                cases.push_back ({ theme, mode, scale });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (ThemesModesScales, EditorRender, testing::ValuesIn (allCases()), caseName);
 }

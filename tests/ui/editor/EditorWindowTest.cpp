@@ -1,3 +1,4 @@
+#include "tests/support/RenderHarness.h"
 #include "tests/ui/editor/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,12 +171,40 @@ TEST (EditorWindow, StoredKeysReplaceOnlyTheirSlotsAndLettersGoUpperCase)
     storeSetting ("keyRemap_3", 103);  // g
     storeSetting ("keyRemap_14", 88);  // X
     storeSetting ("keyRemap_20", 65);  // no such slot
+    storeSetting ("keyRemap_5", "h");  // not a key code: the slot keeps its own
 
     auto& editor = f.openEditor();
     auto expected = UIController::kBuiltInKeys;
     expected[3] = 'G';
     expected[14] = 'X';
     EXPECT_EQ (editor.getUIController().keyTable, expected);
+}
+
+TEST (EditorWindow, TextSizeChangeIsTakenOverOnTheNextTick)
+{
+    EditorFixture f;
+    auto& editor = f.openEditor();
+    auto& pill = editor.getFooterBar().channelModePill;
+    const int widthBefore = pill.getWidth();
+    const auto footerBounds = editor.getFooterBar().getBounds();
+
+    Typography::textScale = 1.3f;
+    velmo::test::pumpMessages (260);
+    EXPECT_GT (pill.getWidth(), widthBefore) << "the footer was laid out again for the larger text";
+    EXPECT_EQ (editor.getFooterBar().getBounds(), footerBounds);
+}
+
+TEST (EditorWindow, ThemeChangeRecoloursTheWindow)
+{
+    EditorFixture f;
+    auto& editor = f.openEditor();
+    ColorPalette::setTheme (ColorPalette::Light);
+    editor.applyTheme();
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_TRUE (velmo::test::regionIs (image, { 2, 100, 8, 300 }, ColorPalette::background, 2));
+    EXPECT_EQ (editor.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+               ColorPalette::tableFor (ColorPalette::Light)[ColorPalette::Index::background]);
 }
 
 TEST (EditorWindow, StoredViewOptionsReachTheViews)

@@ -162,6 +162,8 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
 
     footerBar.onGhostToggled = [this] (bool shown) { waterfallView.setGhostLaneVisible (shown); };
 
+    applyDisplayStateToUI (processorRef.getDisplayState());
+
     spectrumAnalyzer.setBandHintsVisible (AnalyzerSettings::loadBandHints (true));
     spectrumAnalyzer.setPianoKeyboardVisible (AnalyzerSettings::loadPianoKeyboard (false));
     spectrumAnalyzer.setHighDpiSpectrum (AnalyzerSettings::loadHighDpiSpectrum (true));
@@ -209,6 +211,7 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
 
     headerBar->setPresetManager (&presetManager);
     headerBar->updatePresetButton();
+    wirePresetActionsAndUpdateNotice();
     headerBar->onAbout = [this] { openAboutPanel(); };
     headerBar->onSnapshot = [this] { exportSnapshot(); };
     headerBar->onCheckForUpdates = [] { DesktopOpener::open (WebPages::fromBuild().download); };
@@ -413,6 +416,10 @@ void VelmoAudioProcessorEditor::readKeyTable()
 }
 
 void VelmoAudioProcessorEditor::bindKeyboardActions()
+{
+}
+
+void VelmoAudioProcessorEditor::wirePresetActionsAndUpdateNotice()
 {
 }
 
@@ -958,10 +965,9 @@ void VelmoAudioProcessorEditor::pushDisplayStateToProcessor()
 void VelmoAudioProcessorEditor::applyDisplayStateToUI (const juce::ValueTree& state)
 {
     const auto copy = state.createCopy();
-    const auto saved = applyingDisplayState;
-    applyingDisplayState = true;
+    // Restores the flag as it found it, so nested applies leave it alone.
+    const juce::ScopedValueSetter<bool> applying (applyingDisplayState, true);
     juce::ignoreUnused (copy);
-    applyingDisplayState = saved;
 }
 
 void VelmoAudioProcessorEditor::updateReferenceSourceUi()

@@ -151,6 +151,7 @@ public:
 private:
     void readKeyTable();
     void bindKeyboardActions();
+    void wirePresetActionsAndUpdateNotice();
     void switchAnalyserFiltersOff();
     void writeSettingsOnClose();
     juce::Component* viewFor (ViewMode mode) noexcept;

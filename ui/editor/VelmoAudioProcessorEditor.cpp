@@ -811,18 +811,23 @@ void VelmoAudioProcessorEditor::closeAboutPanel()
 void VelmoAudioProcessorEditor::postOverlayDeletion (juce::Component* panel, juce::Component* backdrop)
 {
     // The panel asked for its own closing from inside one of its handlers: delete it later,
-    // and only if nothing has replaced it by then.
-    juce::Component::SafePointer<VelmoAudioProcessorEditor> editor (this);
-    juce::MessageManager::callAsync ([editor, panel, backdrop]
+    // and only if nothing has replaced it by then. Safe pointers, so that a newer panel that
+    // happens to sit at a deleted one's address is not taken for it.
+    using Safe = juce::Component::SafePointer<juce::Component>;
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<VelmoAudioProcessorEditor> (this),
+                                      closedPanel = Safe (panel), closedBackdrop = Safe (backdrop)]
     {
         if (editor == nullptr)
             return;
 
-        if (panel != nullptr && editor->aboutPanel.get() == panel)
-            editor->aboutPanel.reset();
-        if (panel != nullptr && editor->preferencePanel.get() == panel)
-            editor->preferencePanel.reset();
-        if (backdrop != nullptr && editor->panelBackdrop.get() == backdrop)
+        if (auto* p = closedPanel.getComponent())
+        {
+            if (editor->aboutPanel.get() == p)
+                editor->aboutPanel.reset();
+            else if (editor->preferencePanel.get() == p)
+                editor->preferencePanel.reset();
+        }
+        if (auto* b = closedBackdrop.getComponent(); b != nullptr && editor->panelBackdrop.get() == b)
             editor->panelBackdrop.reset();
     });
 }

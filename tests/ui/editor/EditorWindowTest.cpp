@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <thread>
 
 namespace
@@ -337,6 +338,45 @@ TEST (EditorWindow, OpenAndCloseManyTimesWhileAudioRuns)
     audio.join();
     EXPECT_GT (blocks.load(), 25);
     EXPECT_EQ (f.processor.getActiveEditor(), nullptr);
+}
+
+TEST (EditorWindow, RepeatedOpeningLeavesNoMemoryBehind)
+{
+    EditorFixture f;
+    f.processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    const auto cycle = [&]
+    {
+        auto& editor = f.openEditor();
+        editor.openPreferencePanel();
+        editor.toggleGameOverlay();
+        for (int i = 0; i < 8; ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < 512; ++s)
+                    buffer.setSample (ch, s, 0.2f * std::sin (0.01f * (float) (i * 512 + s)));
+            f.processor.processBlock (buffer, midi);
+        }
+        velmo::test::pumpMessages (40);
+        f.closeEditor();
+        velmo::test::pumpMessages (10);
+    };
+
+    // The first rounds fill the process's caches (fonts, glyphs, look-and-feel).
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    // Small blocks and the large ones the allocator maps on their own.
+    const auto heapInUse = [] { const auto info = mallinfo2(); return info.uordblks + info.hblkhd; };
+    const auto before = heapInUse();
+    for (int i = 0; i < 15; ++i)
+        cycle();
+    const auto after = heapInUse();
+
+    // One editor holds several megabytes; fifteen leaked ones could not hide in this.
+    EXPECT_LT (static_cast<double> (after) - static_cast<double> (before), 512.0 * 1024.0)
+        << "heap in use grew from " << before << " to " << after;
 }
 
 TEST (EditorWindow, ShownInAWindowWhileAudioRuns)

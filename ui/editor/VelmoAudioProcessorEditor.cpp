@@ -722,6 +722,7 @@ void VelmoAudioProcessorEditor::openPreferencePanel()
     preferencePanel = std::make_unique<PreferencePanel> (spectrumAnalyzer, processorRef.getParameters(), views,
                                                          &oscilloscopeView, [this] { applyTheme(); });
     wirePreferencePorts (*preferencePanel);
+    preferencePanel->getKeysTab().setKeyMap (&uiController);
     preferencePanel->onCloseRequested = [this] { closePreferencePanel(); };
 
     panelBackdrop = std::make_unique<PanelBackdrop>();

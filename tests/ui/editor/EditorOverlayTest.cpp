@@ -259,8 +259,20 @@ TEST_F (EditorOverlays, PreferencePortsReachTheirTargets)
     EXPECT_EQ (editor->getOscilloscope().primaryColour, juce::Colour (0xff102030));
     EXPECT_EQ (editor->getOscilloscope().secondaryColour, juce::Colour (0xff405060));
 
+    // The keys tab works on the editor's live key table.
+    EXPECT_EQ (panel.getKeysTab().getKeyMap(), &editor->getUIController());
+    editor->getUIController().keyTable[7] = 'Q';
+    editor->openPreferencePanel();
+    pumpMessages();
+    editor->openPreferencePanel();
+    ASSERT_NE (editor->getPreferencePanel(), nullptr);
+    EXPECT_EQ (editor->getPreferencePanel()->getKeysTab().keyCodes[7], 'Q');
+    EXPECT_EQ (editor->getPreferencePanel()->getKeysTab().getKeyButton (7).getButtonText(),
+               KeysTab::keyLabelFor ('Q'));
+
+    auto& fresh = *editor->getPreferencePanel();
     Typography::textScale = 1.3f;
-    panel.onTextScaleChanged (1.3f);
-    EXPECT_EQ (panel.getLookTab().textSizeBox.getSelectedId(), 3);
+    fresh.onTextScaleChanged (1.3f);
+    EXPECT_EQ (fresh.getLookTab().textSizeBox.getSelectedId(), 3);
 }
 }

@@ -91,3 +91,70 @@ std::vector<RenderCase> allCases()
 
 INSTANTIATE_TEST_SUITE_P (ThemesModesScales, EditorRender, testing::ValuesIn (allCases()), caseName);
 }
+
+namespace
+{
+struct OverlayCase
+{
+    const char* name;
+    ColorPalette::Theme theme;
+    float uiScale;
+};
+
+class EditorOverlayRender : public testing::TestWithParam<OverlayCase>
+{
+};
+
+// The panels over the window, and the window's other arrangements, as a user sees them.
+TEST_P (EditorOverlayRender, PanelsAndArrangements)
+{
+    const auto& c = GetParam();
+    EditorFixture f;
+    velmo::test::storeSetting ("uiTheme", (int) c.theme);
+    velmo::test::storeSetting ("uiScale", (double) c.uiScale);
+    auto& editor = f.openEditor();
+    feedAudio (f.processor);
+
+    const auto shot = [&editor] (const char* label)
+    {
+        velmo::test::pumpMessages (30);
+        velmo::test::savePng (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), label);
+    };
+
+    editor.openPreferencePanel();
+    shot ("preferences");
+    editor.openAboutPanel();
+    shot ("about");
+    editor.getAboutPanel()->onClose();
+
+    editor.getFooterBar().referenceToggle.onClick();
+    editor.getFooterBar().stereoToggle.setToggleState (true, juce::dontSendNotification);
+    editor.getFooterBar().stereoToggle.onClick();
+    shot ("reference-and-stereo");
+
+    editor.fileDragEnter ({}, 0, 0);
+    auto& drop = editor.getDropOverlay();
+    drop.setBounds (editor.getContentRoot().getLocalBounds());
+    drop.setVisible (true);
+    drop.toFront (false);
+    shot ("drop");
+    drop.setVisible (false);
+
+    editor.setFullscreen (true);
+    shot ("fullscreen");
+    editor.setFullscreen (false);
+
+    editor.toggleGameOverlay();
+    shot ("game");
+
+    EXPECT_TRUE (editor.getReferencePanel().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ThemesScales, EditorOverlayRender,
+    testing::Values (OverlayCase { "Dark", ColorPalette::Dark, 1.0f }, OverlayCase { "Light", ColorPalette::Light, 1.0f },
+                     OverlayCase { "Balanced", ColorPalette::Balanced, 1.0f },
+                     OverlayCase { "LightScale2", ColorPalette::Light, 2.0f },
+                     OverlayCase { "BalancedScale2", ColorPalette::Balanced, 2.0f }),
+    [] (const testing::TestParamInfo<OverlayCase>& info) { return std::string (info.param.name); });
+}

@@ -1,4 +1,5 @@
 #include "core/VelmoAudioProcessor.h"
+#include "tests/support/TemporaryHome.h"
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ namespace
 {
 TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
 {
+    velmo::test::TemporaryHome home;
     VelmoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (dynamic_cast<VelmoAudioProcessorEditor*> (editor.get()), nullptr);
@@ -33,6 +35,7 @@ TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
 
 TEST (VelmoAudioProcessorEditor, StateSaveOnTheMessageThreadTakesWhatTheWindowShows)
 {
+    velmo::test::TemporaryHome home;
     VelmoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<VelmoAudioProcessorEditor*> (base.get());

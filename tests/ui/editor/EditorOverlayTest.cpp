@@ -276,3 +276,42 @@ TEST_F (EditorOverlays, PreferencePortsReachTheirTargets)
     EXPECT_EQ (fresh.getLookTab().textSizeBox.getSelectedId(), 3);
 }
 }
+
+namespace
+{
+TEST_F (EditorOverlays, KeyGatesBeforeTheShortcuts)
+{
+    auto& controller = editor->getUIController();
+    auto& engagement = editor->getKeyboardEngagement();
+    int hookCalls = 0;
+
+    // A running capture gets the next key before every gate, the game included.
+    editor->toggleGameOverlay();
+    controller.keyCaptureHook = [&hookCalls] (const juce::KeyPress&) { ++hookCalls; return true; };
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_EQ (hookCalls, 1);
+    EXPECT_FALSE (controller.keyCaptureHook);
+    pumpMessages();
+    EXPECT_NE (editor->getGameOverlay(), nullptr) << "the captured Escape did not reach the game";
+    editor->closeGameOverlay();
+    pumpMessages();
+
+    // Before the user clicked into the window, keys go back to the host.
+    engagement.engaged = false;
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('V'), nullptr));
+
+    // Escape cancels open preferences, also with the shortcuts switched off.
+    engagement.engaged = true;
+    velmo::test::storeSetting ("keyboardShortcutsEnabled", false);
+    editor->openPreferencePanel();
+    auto* panel = editor->getPreferencePanel();
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0), nullptr));
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('P'), nullptr)) << "shortcuts are off";
+
+    velmo::test::storeSetting ("keyboardShortcutsEnabled", true);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('P'), nullptr)) << "a slot key is taken";
+}
+}

@@ -81,7 +81,9 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
     // Theme and text size.
     {
         const auto storedTheme = readOptionalNumber ("uiTheme");
-        ColorPalette::setTheme (ColorPalette::themeFromStoredValue (storedTheme ? static_cast<int> (*storedTheme) : 2));
+        // Out-of-range numbers become -1 before the cast, which then counts as balanced.
+        const auto theme = storedTheme && *storedTheme >= 0.0 && *storedTheme <= 2.0 ? static_cast<int> (*storedTheme) : -1;
+        ColorPalette::setTheme (ColorPalette::themeFromStoredValue (theme));
         const auto storedScale = readOptionalNumber ("textScale");
         Typography::textScale = Typography::textScaleFromStoredValue (storedScale ? static_cast<float> (*storedScale) : 1.0f);
         appliedTextScale = Typography::textScale;

@@ -152,6 +152,8 @@ TEST (EditorWindow, StoredThemeAndTextSizeAreValidated)
         { 3, ColorPalette::Balanced, 1.2, 1.2f },
         { 0, ColorPalette::Dark, 2.0, 1.3f },
         { 1, ColorPalette::Light, "large", 1.0f },
+        { 1.0e20, ColorPalette::Balanced, -3.0, 1.0f },
+        { "dark", ColorPalette::Balanced, 1.15, 1.15f },
     };
     for (const auto& c : cases)
     {

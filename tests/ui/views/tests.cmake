@@ -16,4 +16,5 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumDataPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumGridTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumMouseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumPaintingTest.cpp
 )

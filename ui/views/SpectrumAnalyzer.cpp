@@ -1565,7 +1565,9 @@ void SpectrumAnalyzer::setFftOrder (int order)
     // The rings' storage is sized for the largest order, so nothing outside 8..16 may pass.
     fftOrder = std::clamp (order, kMinOrder, kMaxOrder);
     fftSize = 1 << fftOrder;
-    ringCapacity = 2 * fftSize;
+    // Two frames, and never less than two ticks at the highest rate: at small sizes 2N is
+    // shorter than one tick and the rings would drop samples on every tick.
+    ringCapacity = std::max (2 * fftSize, minFifoWorkingSize);
     numBins = fftSize / 2 + 1;
     hopSize = std::max (1, fftSize / overlapFactor);
 

@@ -214,8 +214,8 @@ protected:
                     float yOffset) const;
 
 private:
-    // Circular history of a ring: N for the frame plus 2N for a tick's worth of new samples,
-    // so every frame of a tick finds the samples of its own time span.
+    // Circular history of a ring: N for the frame plus the FIFO's working size, the most a
+    // tick can drain, so every frame of a tick finds the samples of its own time span.
     int historyLength() const noexcept { return fftSize + ringCapacity; }
     // Runs the frames that complete within the k newest samples of the ring's history;
     // returns how many ran.

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int kFifoSize = 16384;
+constexpr int kFifoSize = 32768; // the largest working size: two ticks at the highest rate
 constexpr int kHistorySize = 4096;
 constexpr int kMinOrder = 11;
 constexpr int kMaxOrder = 13;
@@ -165,12 +165,14 @@ void WaterfallView::applyFftOrder (int order)
     for (auto* spectrogram : { &mainSpectrogram, &ghostSpectrogram })
         spectrogram->setup (order, rate, displayRange.minDb);
 
-    // The histories hold exactly one frame and the FIFOs work with two frames' worth. The
-    // working size changes through the ring's handshake with the audio thread.
+    // The histories hold exactly one frame; the FIFOs work with two frames' worth, and never
+    // less than two ticks at the highest rate, or a tick at a high rate would find them full.
+    // The working size changes through the ring's handshake with the audio thread.
+    static_assert (kFifoSize >= std::max (2 << kMaxOrder, minFifoWorkingSize));
     for (auto* r : { &ring, &ghostRing })
     {
         r->resizeHistory (fftSize);
-        r->setWorkingSize (2 * fftSize);
+        r->setWorkingSize (std::max (2 * fftSize, minFifoWorkingSize));
     }
 
     frameLeft.assign (static_cast<size_t> (fftSize), 0.0f);

@@ -278,6 +278,16 @@ TEST_P (SpectrumPaintingTest, FillModesAtBothScales)
     EXPECT_LT (distances[1], distances[0]);
 }
 
+// The monitoring flag is kept for the editor and changes nothing on screen.
+TEST_P (SpectrumPaintingTest, ReferenceMonitoringIsKeptAndDrawsNothing)
+{
+    auto view = makeFedAnalyser (1100, 600, true);
+    const auto before = velmo::test::renderComponent (*view);
+    view->setReferenceMonitoring (true);
+    EXPECT_TRUE (view->isReferenceMonitoring());
+    EXPECT_TRUE (velmo::test::imagesMatch (velmo::test::renderComponent (*view), before, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, SpectrumPaintingTest, velmo::test::allThemes, velmo::test::themeName);
 
 //==============================================================================

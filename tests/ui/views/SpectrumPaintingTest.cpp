@@ -278,6 +278,27 @@ TEST_P (SpectrumPaintingTest, FillModesAtBothScales)
     EXPECT_LT (distances[1], distances[0]);
 }
 
+// The strip lights the band under the pointer, but not while a band is soloed.
+TEST_P (SpectrumPaintingTest, BandUnderThePointerIsLitUnlessOneIsSoloed)
+{
+    auto view = makeFedAnalyser();
+    const auto plain = velmo::test::renderComponent (*view);
+    const juce::Point<int> inLow (static_cast<int> (xOf (*view, 150.0f)), 5);
+
+    view->mouseMove (mouseEventAt (*view, { xOf (*view, 150.0f), 11.0f }));
+    const auto lit = velmo::test::renderComponent (*view);
+    EXPECT_NE (lit.getPixelAt (inLow.x, inLow.y), plain.getPixelAt (inLow.x, inLow.y));
+    const int inMid = static_cast<int> (xOf (*view, 1000.0f));
+    EXPECT_EQ (lit.getPixelAt (inMid, 5), plain.getPixelAt (inMid, 5));
+
+    const auto latch = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier;
+    view->mouseDown (mouseEventAt (*view, { xOf (*view, 1000.0f), 11.0f }, latch));
+    view->mouseUp (mouseEventAt (*view, { xOf (*view, 1000.0f), 11.0f }, latch));
+    view->mouseMove (mouseEventAt (*view, { xOf (*view, 150.0f), 11.0f }));
+    const auto soloed = velmo::test::renderComponent (*view);
+    EXPECT_EQ (soloed.getPixelAt (inLow.x, inLow.y), plain.getPixelAt (inLow.x, inLow.y));
+}
+
 // The monitoring flag is kept for the editor and changes nothing on screen.
 TEST_P (SpectrumPaintingTest, ReferenceMonitoringIsKeptAndDrawsNothing)
 {

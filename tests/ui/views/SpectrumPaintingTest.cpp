@@ -347,3 +347,34 @@ TEST (SpectrumImageScale, CurveAndGridImagesFollowTheDeviceScale)
     parent.removeChildComponent (view.get());
 }
 }
+
+namespace
+{
+// New curves are drawn into the same image while the size stays; a resize makes a new one.
+TEST (SpectrumImageScale, CurveImageIsReusedWhileTheSizeStays)
+{
+    velmo::test::TemporaryHome home;
+    auto view = makeFedAnalyser();
+    velmo::test::renderComponent (*view);
+    const auto* pixels = view->getCurveImage().getPixelData();
+    ASSERT_NE (pixels, nullptr);
+
+    view->setDisplayBrightness (1.5f);
+    velmo::test::renderComponent (*view);
+    EXPECT_FALSE (view->isCurvesDirty());
+    EXPECT_EQ (view->getCurveImage().getPixelData(), pixels);
+
+    view->setSize (900, 500);
+    velmo::test::renderComponent (*view);
+    EXPECT_EQ (view->getCurveImage().getWidth(), 900);
+
+    // An empty view lets its curve image go and draws only the background.
+    view->setSize (0, 500);
+    juce::Image canvas (juce::Image::ARGB, 10, 10, true);
+    {
+        juce::Graphics g (canvas);
+        view->paint (g);
+    }
+    EXPECT_FALSE (view->getCurveImage().isValid());
+}
+}

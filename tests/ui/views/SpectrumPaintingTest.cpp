@@ -211,11 +211,14 @@ TEST_P (SpectrumPaintingTest, GuideLineLegendListsTheHighestLineFirst)
     for (int i = 0; i < 2; ++i)
         view->setReferenceLineEnabled (i, true);
 
+    view->addReferenceLine();
+    view->setReferenceLineAnchorDb (2, -60.0f);
     const auto image = velmo::test::renderComponent (*view);
     const auto plot = view->getPlotArea();
     const juce::Rectangle<int> firstRow (static_cast<int> (plot.getX()) + 4, static_cast<int> (plot.getY()) + 4, 44, 16);
     EXPECT_TRUE (velmo::test::regionContains (image, firstRow, juce::Colour (0xffc02020), 60));
     EXPECT_TRUE (velmo::test::regionContains (image, firstRow.translated (0, 17), juce::Colour (0xff20c020), 60));
+    EXPECT_TRUE (velmo::test::regionContains (image, firstRow.translated (0, 34), view->getReferenceLineColour (2), 60));
 
     // The rising line leaves the plot at the top: nothing of it in the top rows at the left.
     EXPECT_FALSE (velmo::test::regionContains (image, { static_cast<int> (plot.getX()) + 60, static_cast<int> (plot.getY()) + 2, 100, 6 },

@@ -82,6 +82,10 @@ TEST_P (SpectrumPaintingTest, TraceIsDrawnWhereTheCurveIsAndNowhereElse)
     EXPECT_TRUE (velmo::test::regionContains (withTrace, { x - 4, static_cast<int> (peakY) - 2, 9, 20 },
                                               ColorPalette::primaryGreen, 60));
 
+    // Above the curve, clear of grid lines, the background shows.
+    EXPECT_TRUE (velmo::test::pixelIs (withTrace, static_cast<int> (xOf (*view, 750.0f)), static_cast<int> (plot.getY()) + 8,
+                                       ColorPalette::background));
+
     // Away from the curve the two renders agree: between the tone and the floor, and above the peak.
     const int middle = static_cast<int> (plot.getCentreY());
     for (const float f : { 150.0f, 7000.0f })

@@ -306,6 +306,26 @@ TEST_P (SpectrumPaintingTest, BandUnderThePointerIsLitUnlessOneIsSoloed)
     EXPECT_EQ (soloed.getPixelAt (inLow.x, inLow.y), plain.getPixelAt (inLow.x, inLow.y));
 }
 
+// At brightness 0 the live traces are neither filled nor stroked, in any fill mode.
+TEST_P (SpectrumPaintingTest, BrightnessZeroHidesTheLiveTraces)
+{
+    auto view = makeFedAnalyser();
+    view->setGhostVisible (false);
+    view->setPrimaryVisible (false);
+    view->setSecondaryVisible (false);
+    const auto hidden = velmo::test::renderComponent (*view);
+    view->setPrimaryVisible (true);
+    view->setSecondaryVisible (true);
+    view->setDisplayBrightness (0.0f);
+
+    for (const auto mode : { SpectrumFillMode::NoFill, SpectrumFillMode::Gradient, SpectrumFillMode::Solid })
+    {
+        view->setFillMode (mode);
+        EXPECT_TRUE (velmo::test::imagesMatch (velmo::test::renderComponent (*view), hidden, 0))
+            << static_cast<int> (mode);
+    }
+}
+
 // The monitoring flag is kept for the editor and changes nothing on screen.
 TEST_P (SpectrumPaintingTest, ReferenceMonitoringIsKeptAndDrawsNothing)
 {

@@ -7,5 +7,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveformTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SnapshotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
 )

@@ -5,6 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if JUCE_DSP_USE_STATIC_FFTW
+ #include <fftw3.h>
+#endif
+
 #ifndef VELMO_FFT_ENGINE_NAME
  #define VELMO_FFT_ENGINE_NAME "plugin"
 #endif
@@ -77,4 +81,65 @@ void BM_FrequencyOnlyTransform (benchmark::State& state)
     state.SetLabel (VELMO_FFT_ENGINE_NAME);
 }
 BENCHMARK (BM_FrequencyOnlyTransform)->Arg (12)->Arg (16)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+std::vector<float> noiseHistory (size_t size)
+{
+    std::vector<float> history (size);
+    juce::Random random (11);
+    for (auto& x : history)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    return history;
+}
+
+// One channel's magnitude spectrum as the frame computes it: window, transform, magnitudes.
+void BM_ChannelMagnitudeSpectrum (benchmark::State& state)
+{
+    const int order = static_cast<int> (state.range (0));
+    FFTProcessor processor;
+    processor.setFftOrder (order, -90.0f);
+    const int n = processor.getFftSize();
+    const auto history = noiseHistory (static_cast<size_t> (3 * n));
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (processor.magnitudeSpectrum (history.data(), 3 * n, start));
+        start = (start + 1021) % (3 * n);
+    }
+    state.SetLabel (VELMO_FFT_ENGINE_NAME);
+}
+BENCHMARK (BM_ChannelMagnitudeSpectrum)->Arg (12)->Arg (16)->Unit (benchmark::kMicrosecond);
+
+#if JUCE_DSP_USE_STATIC_FFTW
+// The yardstick: a bare single-precision real-to-complex transform of the same size, planned
+// the same way for aligned buffers, plus the magnitudes.
+void BM_BareFftwMagnitudes (benchmark::State& state)
+{
+    const int n = 1 << static_cast<int> (state.range (0));
+    const int bins = n / 2 + 1;
+    float* input = fftwf_alloc_real (static_cast<size_t> (n));
+    fftwf_complex* output = fftwf_alloc_complex (static_cast<size_t> (bins));
+    std::vector<float> magnitudes (static_cast<size_t> (bins));
+    const auto source = noiseHistory (static_cast<size_t> (n));
+    const auto plan = fftwf_plan_dft_r2c_1d (n, input, output, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+
+    for (auto _ : state)
+    {
+        std::copy (source.begin(), source.end(), input);
+        fftwf_execute (plan);
+        const float* data = reinterpret_cast<const float*> (output);
+        for (int j = 0; j < bins; ++j)
+            magnitudes[static_cast<size_t> (j)] = std::sqrt (data[2 * j] * data[2 * j] + data[2 * j + 1] * data[2 * j + 1]);
+        benchmark::DoNotOptimize (magnitudes.data());
+    }
+
+    fftwf_destroy_plan (plan);
+    fftwf_free (output);
+    fftwf_free (input);
+}
+BENCHMARK (BM_BareFftwMagnitudes)->Arg (12)->Arg (16)->Unit (benchmark::kMicrosecond);
+#endif
 } // namespace

@@ -2,8 +2,6 @@
 
 #include "core/GuardedXml.h"
 
-#include "ui/views/ISpectrumDisplaySettings.h"
-
 #include <cmath>
 
 namespace AnalyzerSettings

@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class IColorSettings;
-class ISpectrumDisplaySettings;
 
 // The per-user settings file "~/QuarrowAudio/Velmo/Velmo.settings", shared by every instance
 // in every process of the user. Nothing is cached: each access opens and reads the file anew.
@@ -64,12 +62,4 @@ namespace AnalyzerSettings
     bool loadSplitView (bool fallback);
     bool loadScopeDbCursor (bool fallback);
     float loadUiScale (float fallback);
-
-    // Writes every analyser key from the interface, the trace colours for the current theme,
-    // and saves the file at once. Message thread.
-    void save (const ISpectrumDisplaySettings& settings);
-
-    // The current theme's four trace-colour keys: removed where the colour is the theme's
-    // own default, stored as ARGB otherwise.
-    void writeCurveColours (juce::PropertiesFile& props, const IColorSettings& colours);
 }

@@ -31,10 +31,12 @@ void ParameterListener::forward (const juce::String& parameterID, float v) const
         dsp.setDryWet (v / 100.0f);
     else if (parameterID == "bypass")
         dsp.setBypassed (v > 0.5f);
+    // The output enables are on from 0.5 up, as the framework's boolean parameter reads
+    // them, so the DSP agrees with the footer's icons and the keys.
     else if (parameterID == "outputPrimaryEnable")
-        dsp.setPrimaryEnabled (v > 0.5f);
+        dsp.setPrimaryEnabled (v >= 0.5f);
     else if (parameterID == "outputSecondaryEnable")
-        dsp.setSecondaryEnabled (v > 0.5f);
+        dsp.setSecondaryEnabled (v >= 0.5f);
     else if (parameterID == "transientLength")
         dsp.setTransientLength (v);
 }

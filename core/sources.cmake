@@ -20,7 +20,6 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsEvent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettings.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsPersistence.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CurveDrawOrder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuardedXml.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp

@@ -68,12 +68,21 @@ TEST_F (ParameterListenerTest, HostChangesAreForwardedWithTheirConversions)
     }
 }
 
-TEST_F (ParameterListenerTest, OnOffThresholdIsStrictlyAboveHalf)
+TEST_F (ParameterListenerTest, BypassSwitchesOnStrictlyAboveHalf)
 {
     listener->parameterChanged ("bypass", 0.5f);
-    listener->parameterChanged ("outputPrimaryEnable", 0.5f);
     listener->parameterChanged ("bypass", 0.5001f);
-    EXPECT_EQ (dsp.calls, juce::StringArray ({ "bypassed=0.000", "primary=0.000", "bypassed=1.000" }));
+    EXPECT_EQ (dsp.calls, juce::StringArray ({ "bypassed=0.000", "bypassed=1.000" }));
+}
+
+// The same rule as the framework's boolean parameter, the footer and the keys.
+TEST_F (ParameterListenerTest, OutputEnablesAreOnFromHalfUp)
+{
+    listener->parameterChanged ("outputPrimaryEnable", 0.4999f);
+    listener->parameterChanged ("outputPrimaryEnable", 0.5f);
+    listener->parameterChanged ("outputSecondaryEnable", 0.4999f);
+    listener->parameterChanged ("outputSecondaryEnable", 0.5f);
+    EXPECT_EQ (dsp.calls, juce::StringArray ({ "primary=0.000", "primary=1.000", "secondary=0.000", "secondary=1.000" }));
 }
 
 TEST_F (ParameterListenerTest, TestSignalAndUnknownParametersReachNothing)

@@ -15,7 +15,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${VELMO_SANITIZER_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsPersistenceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackAllocationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuardedXmlTest.cpp

@@ -1,6 +1,7 @@
 #include "ui/editor/HintBar.h"
 
 #include "core/AnalyzerSettings.h"
+#include "ui/views/AnalyzerSettingsStore.h"
 #include "ui/look/CaptionTables.h"
 #include "ui/look/ColorPalette.h"
 #include "ui/look/Typography.h"

@@ -2,6 +2,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DesktopFileDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FooterBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyboardEngagement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIController.cpp

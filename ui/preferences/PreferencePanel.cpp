@@ -1,6 +1,7 @@
 #include "ui/preferences/PreferencePanel.h"
 
 #include "core/AnalyzerSettings.h"
+#include "ui/views/AnalyzerSettingsStore.h"
 #include "ui/look/ColorPalette.h"
 #include "ui/look/Typography.h"
 #include "ui/views/IOscilloscopeControls.h"

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if JUCE_DSP_USE_STATIC_FFTW
+ #include <fftw3.h>
+#endif
+
 namespace
 {
 // 2 / 0.35875: undoes the coherent gain of the window and the one-sided spectrum, so a
@@ -55,6 +59,97 @@ float bandwidthFactorFor (int mode) noexcept
 }
 } // namespace
 
+// The transform engine: FFTW planned once per size for aligned buffers that live as long as
+// the plan, so a frame neither plans nor allocates. Builds without FFTW (the comparison
+// benchmark) fall back to the framework's transform.
+#if JUCE_DSP_USE_STATIC_FFTW
+class FFTProcessor::Engine
+{
+public:
+    explicit Engine (int size)
+        : n (size),
+          inputA (fftwf_alloc_real (static_cast<size_t> (size))),
+          inputB (fftwf_alloc_real (static_cast<size_t> (size))),
+          output (fftwf_alloc_complex (static_cast<size_t> (size / 2 + 1)))
+    {
+        std::fill (inputA, inputA + n, 0.0f);
+        std::fill (inputB, inputB + n, 0.0f);
+        // Measuring would stall the message thread for seconds at the largest size; the
+        // estimated plan of a power-of-two size is close to the measured one.
+        plan = fftwf_plan_dft_r2c_1d (n, inputA, output, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    }
+
+    ~Engine()
+    {
+        if (plan != nullptr)
+            fftwf_destroy_plan (plan);
+        fftwf_free (output);
+        fftwf_free (inputB);
+        fftwf_free (inputA);
+    }
+
+    float* getInputA() const noexcept { return inputA; }
+    float* getInputB() const noexcept { return inputB; }
+
+    // Transforms one of the two inputs (it is overwritten) into numBins magnitudes.
+    void magnitudes (float* input, float* result) const noexcept
+    {
+        const int bins = n / 2 + 1;
+        if (plan == nullptr)
+        {
+            std::fill (result, result + bins, 0.0f);
+            return;
+        }
+
+        // Both inputs come from the same allocator as the planned one, so they share its alignment.
+        fftwf_execute_dft_r2c (plan, input, output);
+
+        const float* data = reinterpret_cast<const float*> (output);
+        for (int j = 0; j < bins; ++j)
+        {
+            const float re = data[2 * j];
+            const float im = data[2 * j + 1];
+            result[j] = std::sqrt (re * re + im * im);
+        }
+    }
+
+private:
+    int n;
+    float* inputA;
+    float* inputB;
+    fftwf_complex* output;
+    fftwf_plan plan = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (Engine)
+};
+#else
+class FFTProcessor::Engine
+{
+public:
+    explicit Engine (int size)
+        : n (size), fft (juce::roundToInt (std::log2 (size))),
+          workA (static_cast<size_t> (2 * size), 0.0f), workB (static_cast<size_t> (2 * size), 0.0f)
+    {
+    }
+
+    float* getInputA() noexcept { return workA.data(); }
+    float* getInputB() noexcept { return workB.data(); }
+
+    void magnitudes (float* input, float* result) noexcept
+    {
+        std::fill (input + n, input + 2 * n, 0.0f);
+        fft.performRealOnlyForwardTransform (input, true);
+        for (int j = 0; j <= n / 2; ++j)
+            result[j] = std::sqrt (input[2 * j] * input[2 * j] + input[2 * j + 1] * input[2 * j + 1]);
+    }
+
+private:
+    int n;
+    juce::dsp::FFT fft;
+    std::vector<float> workA, workB;
+};
+#endif
+
 FFTProcessor::FFTProcessor()
     : smoothingStrategy (std::make_unique<NoSmoothingStrategy>())
 {
@@ -71,7 +166,8 @@ void FFTProcessor::setFftOrder (int order, float newFloorDb)
     numBins = fftSize / 2 + 1;
     floorDb = newFloorDb;
 
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    engine.reset();
+    engine = std::make_unique<Engine> (fftSize);
 
     // Periodic 4-term Blackman-Harris.
     window.resize (static_cast<size_t> (fftSize));
@@ -83,12 +179,13 @@ void FFTProcessor::setFftOrder (int order, float newFloorDb)
                                           - 0.01168f * std::cos (3.0f * x);
     }
 
-    workA.assign (static_cast<size_t> (2 * fftSize), 0.0f);
-    workB.assign (static_cast<size_t> (2 * fftSize), 0.0f);
+    magnitudesA.assign (static_cast<size_t> (numBins), 0.0f);
+    magnitudesB.assign (static_cast<size_t> (numBins), 0.0f);
     smoothingRanges.resize (static_cast<size_t> (numBins));
     smoothingScratch.resize (static_cast<size_t> (numBins));
     prefixSums.resize (static_cast<size_t> (numBins) + 1);
-    tonalMean.assign (static_cast<size_t> (numBins), 0.0f);
+    for (auto& mean : tonalMean)
+        mean.assign (static_cast<size_t> (numBins), 0.0f);
 
     precomputeSlopeGains();
     setSmoothing (smoothingMode);
@@ -126,20 +223,20 @@ void FFTProcessor::precomputeSlopeGains()
     }
 }
 
-void FFTProcessor::fillWindowedInputs (const std::vector<float>& historyLeft,
-                                       const std::vector<float>& historyRight, int startIndex)
+void FFTProcessor::fillWindowedInputs (const float* historyLeft, const float* historyRight, int historySize,
+                                       int startIndex)
 {
     const int n = fftSize;
-    const int start = ((startIndex % n) + n) % n;
+    const int start = ((startIndex % historySize) + historySize) % historySize;
     const float* w = window.data();
-    float* a = workA.data();
-    float* b = workB.data();
+    float* a = engine->getInputA();
+    float* b = engine->getInputB();
 
     // The frame is at most two contiguous runs of the circular history.
-    const int firstRun = n - start;
-    const float* runsL[2] = { historyLeft.data() + start, historyLeft.data() };
-    const float* runsR[2] = { historyRight.data() + start, historyRight.data() };
-    const int runLengths[2] = { firstRun, start };
+    const int firstRun = std::min (n, historySize - start);
+    const float* runsL[2] = { historyLeft + start, historyLeft };
+    const float* runsR[2] = { historyRight + start, historyRight };
+    const int runLengths[2] = { firstRun, n - firstRun };
 
     int j = 0;
     for (int run = 0; run < 2; ++run)
@@ -178,22 +275,28 @@ void FFTProcessor::fillWindowedInputs (const std::vector<float>& historyLeft,
     }
 }
 
-void FFTProcessor::transformToMagnitudes (std::vector<float>& work) const
+const float* FFTProcessor::magnitudeSpectrum (const float* history, int historySize, int startIndex)
 {
-    const auto n = static_cast<size_t> (fftSize);
-    std::fill (work.begin() + static_cast<std::ptrdiff_t> (n), work.end(), 0.0f);
-
-    // The framework's frequency-only transform, with the magnitudes taken as
-    // sqrt(re^2 + im^2) in a vectorisable pass instead of one hypot call per bin.
-    fft->performRealOnlyForwardTransform (work.data(), true);
-
-    float* data = work.data();
-    for (size_t j = 0; j <= n / 2; ++j)
+    if (history == nullptr || historySize < fftSize)
     {
-        const float re = data[2 * j];
-        const float im = data[2 * j + 1];
-        data[j] = std::sqrt (re * re + im * im);
+        jassertfalse;
+        std::fill (magnitudesA.begin(), magnitudesA.end(), 0.0f);
+        return magnitudesA.data();
     }
+
+    const int n = fftSize;
+    const int start = ((startIndex % historySize) + historySize) % historySize;
+    const int firstRun = std::min (n, historySize - start);
+    const float* w = window.data();
+    float* a = engine->getInputA();
+
+    for (int i = 0; i < firstRun; ++i)
+        a[i] = history[start + i] * w[i];
+    for (int i = firstRun; i < n; ++i)
+        a[i] = history[i - firstRun] * w[i];
+
+    engine->magnitudes (a, magnitudesA.data());
+    return magnitudesA.data();
 }
 
 void FFTProcessor::levelAndBallistics (float* magnitudes, std::vector<float>& curve) const
@@ -237,12 +340,25 @@ void FFTProcessor::levelAndBallistics (float* magnitudes, std::vector<float>& cu
 }
 
 void FFTProcessor::processBlock (const std::vector<float>& historyLeft, const std::vector<float>& historyRight,
-                                 int startIndex, std::vector<float>& curveA, std::vector<float>& curveB)
+                                 int startIndex, std::vector<float>& curveA, std::vector<float>& curveB, Feed feed)
 {
-    const auto n = static_cast<size_t> (fftSize);
+    if (historyLeft.size() != historyRight.size())
+    {
+        jassertfalse;
+        return;
+    }
+
+    processBlock (historyLeft.data(), historyRight.data(), static_cast<int> (historyLeft.size()), startIndex,
+                  curveA, curveB, feed);
+}
+
+void FFTProcessor::processBlock (const float* historyLeft, const float* historyRight, int historySize,
+                                 int startIndex, std::vector<float>& curveA, std::vector<float>& curveB, Feed feed)
+{
     const auto bins = static_cast<size_t> (numBins);
 
-    if (historyLeft.size() < n || historyRight.size() < n || curveA.size() != bins || curveB.size() != bins)
+    if (historyLeft == nullptr || historyRight == nullptr || historySize < fftSize
+        || curveA.size() != bins || curveB.size() != bins)
     {
         jassertfalse;
         return;
@@ -250,17 +366,17 @@ void FFTProcessor::processBlock (const std::vector<float>& historyLeft, const st
 
     const bool sharedTransform = channelMode == ChannelMode::TonalTransient || channelMode == ChannelMode::MonoSum;
 
-    fillWindowedInputs (historyLeft, historyRight, startIndex);
-    transformToMagnitudes (workA);
+    fillWindowedInputs (historyLeft, historyRight, historySize, startIndex);
+    engine->magnitudes (engine->getInputA(), magnitudesA.data());
 
     // Both curves start from the same windowed sum in these modes: one transform serves both.
     if (sharedTransform)
-        std::copy (workA.begin(), workA.begin() + static_cast<std::ptrdiff_t> (bins), workB.begin());
+        std::copy (magnitudesA.begin(), magnitudesA.end(), magnitudesB.begin());
     else
-        transformToMagnitudes (workB);
+        engine->magnitudes (engine->getInputB(), magnitudesB.data());
 
-    float* a = workA.data();
-    float* b = workB.data();
+    float* a = magnitudesA.data();
+    float* b = magnitudesB.data();
 
     // A non-finite input sample would otherwise stick in the curves and the running mean.
     constexpr float largest = std::numeric_limits<float>::max();
@@ -281,10 +397,11 @@ void FFTProcessor::processBlock (const std::vector<float>& historyLeft, const st
 
     if (channelMode == ChannelMode::TonalTransient)
     {
+        float* mean = tonalMean[feed == Feed::Reference ? 1 : 0].data();
         for (size_t j = 0; j < bins; ++j)
         {
-            const float m = tonalMean[j] * kTonalMeanCoefficient + a[j] * (1.0f - kTonalMeanCoefficient);
-            tonalMean[j] = m;
+            const float m = mean[j] * kTonalMeanCoefficient + a[j] * (1.0f - kTonalMeanCoefficient);
+            mean[j] = m;
             a[j] = std::max (a[j] - m, 0.0f);
             b[j] = m;
         }

@@ -7,12 +7,20 @@
 #include <memory>
 #include <vector>
 
-// Turns the newest N samples of a circular stereo history into two level curves in dB,
+// Turns N consecutive samples of a circular stereo history into two level curves in dB,
 // one value per bin: windowed, transformed, tilted, floored, ballistics against the
 // previous curves, then octave-smoothed. Message thread only; no allocation per frame.
 class FFTProcessor
 {
 public:
+    // Which signal a frame belongs to. Each keeps its own running mean for the
+    // tonal/transient split, so a reference playing alongside does not bend the live curves.
+    enum class Feed
+    {
+        Live = 0,
+        Reference = 1
+    };
+
     FFTProcessor();
     ~FFTProcessor();
 
@@ -25,11 +33,21 @@ public:
 
     void precomputeSlopeGains();
 
-    // One frame. The histories hold at least N samples; startIndex is the oldest sample
-    // of the frame. curveA/curveB carry the previous curves in and the new ones out
-    // (numBins values each); their storage may be exchanged with internal buffers.
+    // One frame. The histories hold at least N samples and are read circularly over their
+    // whole length; startIndex is the oldest sample of the frame. curveA/curveB carry the
+    // previous curves in and the new ones out (numBins values each); their storage may be
+    // exchanged with internal buffers.
     void processBlock (const std::vector<float>& historyLeft, const std::vector<float>& historyRight,
-                       int startIndex, std::vector<float>& curveA, std::vector<float>& curveB);
+                       int startIndex, std::vector<float>& curveA, std::vector<float>& curveB,
+                       Feed feed = Feed::Live);
+    void processBlock (const float* historyLeft, const float* historyRight, int historySize,
+                       int startIndex, std::vector<float>& curveA, std::vector<float>& curveB,
+                       Feed feed = Feed::Live);
+
+    // The windowed magnitude spectrum of one channel (N samples from startIndex of a circular
+    // history), numBins values, unscaled. The first step of every frame, exposed for the
+    // benchmark that holds it against a bare transform.
+    const float* magnitudeSpectrum (const float* history, int historySize, int startIndex);
 
     int getFftOrder() const noexcept { return fftOrder; }
     int getFftSize() const noexcept { return fftSize; }
@@ -48,23 +66,23 @@ public:
     double sampleRate = 44100.0;
 
 private:
-    void fillWindowedInputs (const std::vector<float>& historyLeft, const std::vector<float>& historyRight,
-                             int startIndex);
-    void transformToMagnitudes (std::vector<float>& work) const;
+    class Engine;
+
+    void fillWindowedInputs (const float* historyLeft, const float* historyRight, int historySize, int startIndex);
     void levelAndBallistics (float* magnitudes, std::vector<float>& curve) const;
 
     int fftOrder = 13;
     int fftSize = 8192;
     int numBins = 4097;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<Engine> engine;
     std::vector<float> window;
-    std::vector<float> workA, workB;
+    std::vector<float> magnitudesA, magnitudesB;
     std::vector<SmoothingRange> smoothingRanges;
     std::vector<float> smoothingScratch;
     std::vector<float> prefixSums;
     std::unique_ptr<ISmoothingStrategy> smoothingStrategy;
     std::vector<float> slopeGains;
-    std::vector<float> tonalMean;
+    std::vector<float> tonalMean[2];
     int smoothingMode = 0;
 
     JUCE_DECLARE_NON_COPYABLE (FFTProcessor)

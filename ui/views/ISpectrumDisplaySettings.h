@@ -42,7 +42,7 @@ class IFftSettings
 public:
     virtual ~IFftSettings() = default;
 
-    virtual void setFftOrder (int order) = 0; // callers keep it within 8..16
+    virtual void setFftOrder (int order) = 0; // clamped to 8..16
     virtual int getFftOrder() const = 0;
     virtual void setOverlapFactor (int factor) = 0;
     virtual int getOverlapFactor() const = 0;

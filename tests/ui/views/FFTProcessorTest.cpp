@@ -2,6 +2,8 @@
 
 #include "core/SharedTypes.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -441,5 +443,113 @@ TEST (FFTProcessorTest, UnknownSmoothingModeKeepsTheStrategyAndRebuildsItsRanges
     p.decay = 1.0f; // keeps the previous curve: only smoothing could change it
     p.processBlock (silence, silence, 0, a, b);
     EXPECT_EQ (a[100], 0.0f);
+}
+
+// The levels as the framework's transform gives them from the same windowed input (the
+// processor's own window), with the decibels taken in double precision.
+std::vector<float> referenceLevels (const FFTProcessor& processor, const Signal& mono)
+{
+    const int n = processor.getFftSize();
+    juce::dsp::FFT fft (processor.getFftOrder());
+    std::vector<float> work (static_cast<size_t> (2 * n), 0.0f);
+    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
+        work[j] = mono[j] * processor.getWindow()[j];
+    fft.performFrequencyOnlyForwardTransform (work.data(), true);
+
+    std::vector<float> levels (static_cast<size_t> (n / 2 + 1));
+    for (size_t j = 0; j < levels.size(); ++j)
+        levels[j] = static_cast<float> (std::max (20.0 * std::log10 (std::max (1.0e-30, work[j] * (2.0 / 0.35875) / n)),
+                                                  static_cast<double> (processor.floorDb)));
+    return levels;
+}
+
+TEST (FFTProcessorTest, LevelsMatchTheFrameworkTransformWithinATenThousandthOfADecibel)
+{
+    for (int order : { 8, 12, 16 })
+    {
+        FFTProcessor p;
+        configured (p, order, ChannelMode::LeftRight);
+        const int n = 1 << order;
+        Signal noise (static_cast<size_t> (n));
+        juce::Random random (order);
+        for (auto& x : noise)
+            x = random.nextFloat() * 2.0f - 1.0f;
+
+        const auto expected = referenceLevels (p, noise);
+        const auto actual = analyse (p, noise, noise);
+
+        // In the deepest nulls of noise, some 50 dB below its loudest bin, either single-precision
+        // transform strays from the exact value by about 1e-4 dB on its own; there the two only
+        // agree to 1e-3 dB.
+        const float loudest = *std::max_element (expected.begin(), expected.end());
+        for (size_t j = 0; j < expected.size(); ++j)
+            ASSERT_NEAR (actual.a[j], expected[j], expected[j] > loudest - 40.0f ? 1.0e-4f : 1.0e-3f)
+                << "order " << order << " bin " << j;
+    }
+}
+
+TEST (FFTProcessorTest, AFrameAllocatesNothing)
+{
+    for (int mode = 0; mode <= 3; ++mode)
+    {
+        FFTProcessor p;
+        configured (p, 14, mode, 0.9f);
+        p.setSmoothing (3);
+        const auto noise = sine (16384, 333.3, 0.5f);
+        std::vector<float> a (8193, -90.0f), b (8193, -90.0f);
+        p.processBlock (noise.data(), noise.data(), 16384, 0, a, b); // warm
+
+        velmo::test::ScopedAllocationCounter counter;
+        for (int frame = 0; frame < 4; ++frame)
+            p.processBlock (noise.data(), noise.data(), 16384, frame * 1000, a, b);
+        EXPECT_EQ (counter.getCount(), 0u) << "mode " << mode;
+    }
+}
+
+TEST (FFTProcessorTest, AHistoryLongerThanTheFrameIsReadCircularlyOverItsWholeLength)
+{
+    FFTProcessor p;
+    configured (p, 8);
+    const int n = 256;
+    const int size = 3 * n;
+    const auto frame = sine (n, 17.4, 0.7f);
+    const auto linear = analyse (p, frame, frame);
+
+    // The frame wraps from the end of a 768-sample history to its start.
+    for (int start : { 0, 300, 700 })
+    {
+        Signal history (static_cast<size_t> (size), 5.0f);
+        for (int j = 0; j < n; ++j)
+            history[static_cast<size_t> ((start + j) % size)] = frame[static_cast<size_t> (j)];
+
+        std::vector<float> a (129, -90.0f), b (129, -90.0f);
+        p.processBlock (history.data(), history.data(), size, start, a, b);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR (a[i], linear.a[i], 1.0e-4f) << "start " << start << " bin " << i;
+    }
+}
+
+TEST (FFTProcessorTest, LiveAndReferenceKeepTheirOwnRunningMean)
+{
+    FFTProcessor p;
+    configured (p, 10, ChannelMode::TonalTransient);
+    const auto tone = sine (1024, 50, 1.0f);
+    const Signal silence (1024, 0.0f);
+
+    std::vector<float> a (513, -90.0f), b (513, -90.0f), ra (513, -90.0f), rb (513, -90.0f);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        p.processBlock (tone, tone, 0, a, b, FFTProcessor::Feed::Live);
+        p.processBlock (silence, silence, 0, ra, rb, FFTProcessor::Feed::Reference);
+    }
+    EXPECT_EQ (rb[50], -90.0f); // the reference's mean never saw the tone
+
+    FFTProcessor alone;
+    configured (alone, 10, ChannelMode::TonalTransient);
+    std::vector<float> expectedA (513, -90.0f), expectedB (513, -90.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        alone.processBlock (tone, tone, 0, expectedA, expectedB);
+    EXPECT_EQ (a, expectedA);
+    EXPECT_EQ (b, expectedB);
 }
 } // namespace

@@ -1,4 +1,5 @@
 list(APPEND VELMO_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsStoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioVisualizerBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FFTProcessorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterPanelTest.cpp
@@ -11,4 +12,7 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReassignedSpectrogramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaterfallViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyzerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumDataPathTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumGridTest.cpp
 )

@@ -1,4 +1,5 @@
 #include "core/AnalyzerSettings.h"
+#include "ui/views/AnalyzerSettingsStore.h"
 #include "ui/look/ColorPalette.h"
 
 #include "tests/support/TemporaryHome.h"

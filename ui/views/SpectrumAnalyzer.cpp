@@ -1,0 +1,1130 @@
+#include "ui/views/SpectrumAnalyzer.h"
+
+#include "core/AnalyzerSettings.h"
+#include "ui/look/ColorPalette.h"
+#include "ui/look/JuceCompat.h"
+#include "ui/look/UIScale.h"
+#include "ui/views/SpectrumGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kMaxTopFrequency = 400000.0f;
+constexpr float kFallbackTopFrequency = 20000.0f;
+constexpr int kFullscreenButtonSize = 24;
+constexpr int kFullscreenButtonInsetRight = 50;
+constexpr int kFullscreenButtonTop = 28;
+constexpr float kMaxPathColumns = 512.0f;
+constexpr float kCurveFitMinGap = 3.5f;
+constexpr float kSimplifyTolerance = 1.0f;
+constexpr float kGlowRise = 0.6f;
+constexpr float kGlowFall = 0.05f;
+
+// Four corner brackets, stroked.
+constexpr const char* kFullscreenIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="12" viewBox="0 0 12 12">)"
+    R"(<path d="M0,3.5 L0,0 L3.5,0 M8.5,0 L12,0 L12,3.5 M0,8.5 L0,12 L3.5,12 M12,8.5 L12,12 L8.5,12" fill="none" )"
+    R"(stroke="#000000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+
+int positiveModulo (int value, int modulus) noexcept
+{
+    return ((value % modulus) + modulus) % modulus;
+}
+
+void fillWith (std::vector<float>& curve, int size, float value)
+{
+    curve.assign (static_cast<size_t> (size), value);
+}
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+    : AudioVisualizerBase (kFifoSize, kHistoryLength)
+{
+    fullscreenButton.accentColour = ColorPalette::blueAccent;
+    auditFilter.labelColour = ColorPalette::textBright;
+
+    applyTheme();
+
+    fftProcessor.channelMode = channelMode;
+    fftProcessor.slope = slope;
+    fftProcessor.precomputeSlopeGains();
+    fftProcessor.decay = std::clamp (curveDecay, 0.0f, 1.0f);
+
+    setFftOrder (13);
+    setOpaque (true);
+
+    onDrawOrderChanged = [this]
+    {
+        curvesDirty = true;
+        repaint();
+    };
+
+    {
+        AnalyzerSettings::ScopedProperties props;
+        if (props)
+        {
+            const auto text = props->getValue ("curveDrawOrder");
+            if (text.isNotEmpty())
+            {
+                CurveDrawOrder stored;
+                for (const auto& piece : juce::StringArray::fromTokens (text, ",", ""))
+                    if (const int type = piece.getIntValue(); type >= 0 && type <= 4)
+                        stored.push_back (type);
+
+                if (stored.size() == drawOrder.size())
+                    drawOrder = stored;
+            }
+        }
+    }
+
+    fullscreenButton.setIcon (kFullscreenIcon);
+    fullscreenButton.setFramed (true);
+    fullscreenButton.onClick = [this]
+    {
+        if (onFullscreenToggled)
+            onFullscreenToggled (fullscreenButton.getToggleState());
+    };
+    addAndMakeVisible (fullscreenButton);
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer()
+{
+    stopTimer();
+    hintHandle = HintManager::HintHandle();
+}
+
+//==============================================================================
+void SpectrumAnalyzer::resized()
+{
+    rebuildGridImage();
+    curvesDirty = true;
+    fullscreenButton.setBounds (getWidth() - kFullscreenButtonInsetRight, kFullscreenButtonTop,
+                                kFullscreenButtonSize, kFullscreenButtonSize);
+}
+
+void SpectrumAnalyzer::setBandHintsVisible (bool visible)
+{
+    bandHintsVisible = visible;
+    rebuildGridImage();
+    repaint();
+}
+
+void SpectrumAnalyzer::setPianoKeyboardVisible (bool visible)
+{
+    if (visible == pianoKeyboardVisible)
+        return;
+
+    pianoKeyboardVisible = visible;
+    rebuildGridImage();
+    rebuildPathsForLayout();
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::applyTheme()
+{
+    backgroundColour = ColorPalette::background;
+    gridColour = ColorPalette::grid.withAlpha (0.5f);
+    labelColour = ColorPalette::textMuted;
+    auditFilter.labelColour = ColorPalette::textBright;
+    primaryColour = ColorPalette::primaryGreen;
+    secondaryColour = ColorPalette::secondaryAmber;
+    refPrimaryColour = ColorPalette::refPrimaryBlue;
+    refSecondaryColour = ColorPalette::refSecondaryPink;
+
+    {
+        AnalyzerSettings::ScopedProperties props;
+        if (props)
+        {
+            const auto suffix = "_" + juce::String (static_cast<int> (ColorPalette::currentTheme));
+            using Setter = void (SpectrumAnalyzer::*) (juce::Colour);
+            const std::pair<const char*, Setter> keys[] = {
+                { "midColour", &SpectrumAnalyzer::setPrimaryColour },
+                { "sideColour", &SpectrumAnalyzer::setSecondaryColour },
+                { "refMidColour", &SpectrumAnalyzer::setRefPrimaryColour },
+                { "refSideColour", &SpectrumAnalyzer::setRefSecondaryColour },
+            };
+            for (const auto& [name, setter] : keys)
+                if (const auto stored = AnalyzerSettings::readNumber (*props.get(), name + suffix))
+                    if (*stored >= -2147483648.0 && *stored <= 4294967295.0)
+                        (this->*setter) (juce::Colour (static_cast<juce::uint32> (static_cast<juce::int64> (*stored))));
+        }
+    }
+
+    rebuildGridImage();
+    curvesChanged();
+}
+
+//==============================================================================
+void SpectrumAnalyzer::pushStereoData (const juce::AudioBuffer<float>& block)
+{
+    ring.push (block);
+}
+
+void SpectrumAnalyzer::pushGhostData (const juce::AudioBuffer<float>& block)
+{
+    ghostRing.push (block);
+}
+
+void SpectrumAnalyzer::setSampleRate (double rate)
+{
+    AudioVisualizerBase::setSampleRate (rate);
+}
+
+void SpectrumAnalyzer::onSampleRateChanged()
+{
+    fftProcessor.sampleRate = currentSampleRate;
+    fftProcessor.setSmoothing (fftProcessor.getSmoothingMode());
+    fftProcessor.precomputeSlopeGains();
+
+    if (followNyquist)
+        applyTopFrequency();
+    else if (plotWidth > 0.0f)
+    {
+        precomputeBinPositions();
+        rebuildGridImage();
+    }
+
+    curvesDirty = true;
+}
+
+//==============================================================================
+// Data path
+
+int SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, int& counter,
+                                          std::vector<float>& curveA, std::vector<float>& curveB,
+                                          FFTProcessor::Feed feed)
+{
+    const int size = source.getHistorySize();
+    const int n = fftSize;
+    if (size < n || k <= 0)
+        return 0;
+
+    // The k new samples end just before the write position. Sample i of them sits at
+    // firstSlot + i; a frame completing at it covers the N samples ending there.
+    const int firstSlot = source.getHistoryWritePos() - k;
+    // Samples older than the history holds are gone; frames that would need them are skipped.
+    const int oldestUsable = std::max (0, k - size + n - 1);
+
+    int frames = 0;
+    int i = -1;
+    int remaining = k;
+    while (remaining > 0)
+    {
+        const int step = std::max (1, hopSize - counter);
+        if (step > remaining)
+        {
+            counter += remaining;
+            break;
+        }
+
+        i += step;
+        remaining -= step;
+        counter = 0;
+
+        if (i < oldestUsable)
+            continue;
+
+        const int start = positiveModulo (firstSlot + i - n + 1, size);
+        fftProcessor.processBlock (source.getHistoryL(), source.getHistoryR(), size, start, curveA, curveB, feed);
+        ++frames;
+    }
+
+    return frames;
+}
+
+void SpectrumAnalyzer::processDrainedData (int numNewSamples)
+{
+    if (frozen || ! isVisible())
+    {
+        ghostRing.drainSilently();
+        return;
+    }
+
+    if (numNewSamples <= 0)
+        return;
+
+    if (warmupRemaining > 0)
+    {
+        warmupRemaining -= numNewSamples;
+        if (warmupRemaining > 0)
+            return;
+    }
+
+    const int liveFrames = analyseNewSamples (ring, numNewSamples, hopCounter, latestPrimary, latestSecondary,
+                                              FFTProcessor::Feed::Live);
+    liveFrameCount += liveFrames;
+    const bool liveFrame = liveFrames > 0;
+
+    bool ghostFrame = false;
+    if (const int g = ghostRing.drain(); g > 0)
+    {
+        const int ghostFrames = analyseNewSamples (ghostRing, g, ghostHopCounter, ghostLatestPrimary,
+                                                   ghostLatestSecondary, FFTProcessor::Feed::Reference);
+        ghostFrameCount += ghostFrames;
+        ghostFrame = ghostFrames > 0;
+    }
+
+    if (plotWidth > 0.0f && plotHeight > 0.0f)
+    {
+        updateMainPaths (plotWidth, plotHeight, liveFrame);
+        if (ghostVisible)
+            updateGhostPaths (plotWidth, plotHeight, ghostFrame);
+        curvesDirty = true;
+    }
+}
+
+float SpectrumAnalyzer::interpolationFactor() const noexcept
+{
+    if (! interpolationEnabled)
+        return 1.0f;
+    if (! (currentSampleRate > 0.0))
+        return 1.0f;
+
+    return std::clamp (static_cast<float> (currentSampleRate / 60.0) / static_cast<float> (hopSize), 0.0f, 1.0f);
+}
+
+namespace
+{
+void easeToward (std::vector<float>& display, const std::vector<float>& latest, float f)
+{
+    const size_t count = std::min (display.size(), latest.size());
+    for (size_t j = 0; j < count; ++j)
+        display[j] += (latest[j] - display[j]) * f;
+}
+
+// Raises the peak curve to the latest one; returns whether any bin rose.
+bool holdPeaks (std::vector<float>& peak, const std::vector<float>& latest)
+{
+    bool rose = false;
+    const size_t count = std::min (peak.size(), latest.size());
+    for (size_t j = 0; j < count; ++j)
+    {
+        if (latest[j] > peak[j])
+        {
+            peak[j] = latest[j];
+            rose = true;
+        }
+    }
+    return rose;
+}
+} // namespace
+
+void SpectrumAnalyzer::updateMainPaths (float width, float height, bool newFrame)
+{
+    if (newFrame && resetDisplayOnNextFrame)
+    {
+        displayPrimary = latestPrimary;
+        displaySecondary = latestSecondary;
+        resetDisplayOnNextFrame = false;
+    }
+
+    const float f = interpolationFactor();
+    easeToward (displayPrimary, latestPrimary, f);
+    easeToward (displaySecondary, latestSecondary, f);
+
+    const float lane = laneHeight (height);
+    buildPath (primaryPath, displayPrimary, width, lane, true, 0.0f);
+    buildPath (secondaryPath, displaySecondary, width, lane, true, secondaryOffset (height));
+
+    if (! newFrame)
+        return;
+
+    // Sub-20 Hz glow: a fast rise and a slow fall of the loudest bin below 20 Hz.
+    const int last = static_cast<int> (latestPrimary.size()) - 1;
+    int t;
+    if (currentSampleRate > 0.0)
+    {
+        t = static_cast<int> (std::ceil (20.0 / (currentSampleRate / fftSize)));
+        t = t > 0 ? std::min (t, last) : 1;
+    }
+    else
+        t = std::min (20, last);
+
+    float u = 0.0f;
+    if (t >= 0 && last >= 0)
+    {
+        float m = -20.0f;
+        for (int j = 0; j <= std::min (t, last); ++j)
+            m = std::max (m, latestPrimary[static_cast<size_t> (j)]);
+        u = std::clamp ((m + 20.0f) / 19.0f, 0.0f, 1.0f);
+    }
+    subBassGlow += (u - subBassGlow) * (u > subBassGlow ? kGlowRise : kGlowFall);
+
+    if (infinitePeak)
+    {
+        const bool primaryRose = holdPeaks (peakPrimary, latestPrimary);
+        const bool secondaryRose = holdPeaks (peakSecondary, latestSecondary);
+        if (primaryRose || secondaryRose)
+            rebuildPeakPaths (false);
+    }
+}
+
+void SpectrumAnalyzer::updateGhostPaths (float width, float height, bool newFrame)
+{
+    if (newFrame && resetGhostDisplayOnNextFrame)
+    {
+        ghostDisplayPrimary = ghostLatestPrimary;
+        ghostDisplaySecondary = ghostLatestSecondary;
+        resetGhostDisplayOnNextFrame = false;
+    }
+    else
+    {
+        const float f = interpolationFactor();
+        easeToward (ghostDisplayPrimary, ghostLatestPrimary, f);
+        easeToward (ghostDisplaySecondary, ghostLatestSecondary, f);
+    }
+
+    const float lane = laneHeight (height);
+    buildPath (ghostPrimaryPath, ghostDisplayPrimary, width, lane, true, 0.0f);
+    buildPath (ghostSecondaryPath, ghostDisplaySecondary, width, lane, true, secondaryOffset (height));
+
+    if (newFrame && infinitePeak)
+    {
+        const bool primaryRose = holdPeaks (ghostPeakPrimary, ghostLatestPrimary);
+        const bool secondaryRose = holdPeaks (ghostPeakSecondary, ghostLatestSecondary);
+        if (primaryRose || secondaryRose)
+            rebuildPeakPaths (true);
+    }
+}
+
+void SpectrumAnalyzer::rebuildPeakPaths (bool ghost)
+{
+    const float lane = laneHeight (plotHeight);
+    const float offset = secondaryOffset (plotHeight);
+    if (ghost)
+    {
+        buildPath (ghostPeakPrimaryPath, ghostPeakPrimary, plotWidth, lane, false, 0.0f);
+        buildPath (ghostPeakSecondaryPath, ghostPeakSecondary, plotWidth, lane, false, offset);
+    }
+    else
+    {
+        buildPath (peakPrimaryPath, peakPrimary, plotWidth, lane, false, 0.0f);
+        buildPath (peakSecondaryPath, peakSecondary, plotWidth, lane, false, offset);
+    }
+}
+
+void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& curve, float width, float height,
+                                  bool closed, float yOffset) const
+{
+    path.clear();
+    if (numBins <= 2 || binPositions.empty())
+        return;
+
+    const int n = std::min ({ static_cast<int> (curve.size()), numBins, static_cast<int> (binPositions.size()) });
+    if (n <= 2)
+        return;
+
+    // At most about 512 points whatever the width; halves round to even.
+    const int column = std::max (1, static_cast<int> (std::nearbyint (width / kMaxPathColumns)));
+    const float minDb = displayRange.minDb;
+    const float span = displayRange.maxDb - displayRange.minDb;
+
+    pathPoints.clear();
+    pathPoints.reserve (static_cast<size_t> (n) + 1);
+    int previousColumn = std::numeric_limits<int>::min();
+    for (int j = 1; j < n; ++j)
+    {
+        const float x = binPositions[static_cast<size_t> (j)];
+        float y = span != 0.0f ? (1.0f - (curve[static_cast<size_t> (j)] - minDb) / span) * height : 0.0f;
+        y += yOffset;
+        const int col = static_cast<int> (x) / column;
+
+        if (col == previousColumn && ! pathPoints.empty())
+        {
+            if (y < pathPoints.back().y)
+                pathPoints.back() = { x, y };
+            continue;
+        }
+
+        pathPoints.push_back ({ x, y });
+        previousColumn = col;
+    }
+
+    if (pathPoints.empty())
+        return;
+    if (pathPoints.front().x > 0.0f)
+        pathPoints.insert (pathPoints.begin(), { 0.0f, pathPoints.front().y });
+
+    const auto& points = pathPoints;
+    const int count = static_cast<int> (points.size());
+    const float bottom = height + yOffset;
+
+    path.preallocateSpace (count * 5 + 16);
+    if (closed)
+    {
+        path.startNewSubPath (points.front().x, bottom);
+        path.lineTo (points.front());
+    }
+    else
+    {
+        path.startNewSubPath (points.front());
+        path.lineTo (points.front());
+    }
+
+    if (curveSimplify)
+    {
+        keepFlags.assign (static_cast<size_t> (count), 0);
+        keepFlags.front() = 1;
+        keepFlags.back() = 1;
+
+        if (count > 2)
+        {
+            simplifyStack.clear();
+            simplifyStack.emplace_back (0, count - 1);
+            while (! simplifyStack.empty())
+            {
+                const auto [a, b] = simplifyStack.back();
+                simplifyStack.pop_back();
+                if (b <= a + 1)
+                    continue;
+
+                const auto pa = points[static_cast<size_t> (a)];
+                const auto pb = points[static_cast<size_t> (b)];
+                const float dx = pb.x - pa.x;
+                const float dy = pb.y - pa.y;
+                const float lengthSquared = dx * dx + dy * dy;
+
+                float greatest = -1.0f;
+                int farthest = -1;
+                for (int k = a + 1; k < b; ++k)
+                {
+                    const auto p = points[static_cast<size_t> (k)];
+                    float distance;
+                    if (lengthSquared < 1.0e-6f)
+                        distance = p.getDistanceFrom (pa);
+                    else
+                        distance = std::abs (dy * (p.x - pa.x) - dx * (p.y - pa.y)) / std::sqrt (lengthSquared);
+
+                    if (distance > greatest)
+                    {
+                        greatest = distance;
+                        farthest = k;
+                    }
+                }
+
+                if (farthest >= 0 && greatest > kSimplifyTolerance)
+                {
+                    keepFlags[static_cast<size_t> (farthest)] = 1;
+                    simplifyStack.emplace_back (a, farthest);
+                    simplifyStack.emplace_back (farthest, b);
+                }
+            }
+        }
+
+        for (int k = 1; k < count; ++k)
+            if (keepFlags[static_cast<size_t> (k)] != 0)
+                path.lineTo (points[static_cast<size_t> (k)]);
+    }
+    else
+    {
+        // A quadratic standing in for each Catmull-Rom segment; close points are joined straight.
+        const int last = count - 1;
+        for (int k = 0; k < last; ++k)
+        {
+            const auto p0 = points[static_cast<size_t> (k)];
+            const auto p1 = points[static_cast<size_t> (k + 1)];
+            if (p1.x - p0.x < kCurveFitMinGap)
+            {
+                path.lineTo (p1);
+                continue;
+            }
+
+            const auto prev = points[static_cast<size_t> (std::max (k - 1, 0))];
+            const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
+            const auto c1 = p0 + (p1 - prev) / 6.0f;
+            const auto c2 = p1 - (next - p0) / 6.0f;
+            const auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+            path.quadraticTo (control, p1);
+        }
+    }
+
+    if (closed)
+    {
+        path.lineTo (points.back().x, bottom);
+        path.closeSubPath();
+    }
+}
+
+void SpectrumAnalyzer::rebuildPathsForLayout()
+{
+    if (! (plotWidth > 0.0f) || ! (plotHeight > 0.0f))
+        return;
+
+    updateMainPaths (plotWidth, plotHeight, false);
+    if (ghostVisible)
+        updateGhostPaths (plotWidth, plotHeight, false);
+    if (infinitePeak)
+    {
+        rebuildPeakPaths (false);
+        rebuildPeakPaths (true);
+    }
+    curvesDirty = true;
+}
+
+void SpectrumAnalyzer::precomputeBinPositions()
+{
+    const double binHz = currentSampleRate / fftSize;
+    if (! (binHz > 0.0) || ! (plotWidth > 0.0f))
+        return;
+
+    displayRange.minFreq = requestedMinFreq;
+    displayRange.log2Span = std::log2 (displayRange.maxFreq / requestedMinFreq);
+
+    binPositions.resize (static_cast<size_t> (numBins));
+    for (int j = 1; j < numBins; ++j)
+        binPositions[static_cast<size_t> (j)] =
+            displayRange.frequencyToX (static_cast<float> (j * binHz), plotWidth);
+}
+
+void SpectrumAnalyzer::clearAllCurves()
+{
+    const float floor = displayRange.minDb;
+    fillWith (latestPrimary, numBins, floor);
+    fillWith (latestSecondary, numBins, floor);
+    fillWith (displayPrimary, numBins, floor);
+    fillWith (displaySecondary, numBins, floor);
+    resetDisplayOnNextFrame = true;
+
+    fftProcessor.floorDb = floor;
+    ghostRing.resizeHistory (historyLength());
+    ghostHopCounter = 0;
+    fillWith (ghostLatestPrimary, numBins, floor);
+    fillWith (ghostLatestSecondary, numBins, floor);
+    fillWith (ghostDisplayPrimary, numBins, floor);
+    fillWith (ghostDisplaySecondary, numBins, floor);
+    resetGhostDisplayOnNextFrame = true;
+
+    for (auto* path : { &primaryPath, &secondaryPath, &ghostPrimaryPath, &ghostSecondaryPath, &peakPrimaryPath,
+                        &peakSecondaryPath, &ghostPeakPrimaryPath, &ghostPeakSecondaryPath })
+        path->clear();
+
+    fillWith (peakPrimary, numBins, floor);
+    fillWith (peakSecondary, numBins, floor);
+    fillWith (ghostPeakPrimary, numBins, floor);
+    fillWith (ghostPeakSecondary, numBins, floor);
+
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::curvesChanged()
+{
+    curvesDirty = true;
+    repaint();
+}
+
+//==============================================================================
+// Grid
+
+void SpectrumAnalyzer::rebuildGridImage()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    if (width < 1 || height < 1)
+        return;
+
+    plotX = kPlotLeft;
+    plotY = kPlotTop;
+    plotWidth = static_cast<float> (width - kLeftMargin - kRightMargin);
+    plotHeight = static_cast<float> (height - kTopMargin - kBottomMargin - (pianoKeyboardVisible ? kPianoStripHeight : 0));
+
+    float displayScale = 1.0f;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        displayScale = static_cast<float> (display->scale);
+    gridScale = displayScale * juce::Component::getApproximateScaleFactorForComponent (this);
+    gridPhase = UIScale::devicePixelPhase (*this);
+
+    const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * gridScale + gridPhase.x)));
+    const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * gridScale + gridPhase.y)));
+    juce::Image image (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
+    JuceCompat::disableImageBackup (image);
+
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (gridScale).translated (gridPhase.x, gridPhase.y));
+        drawGridImageInto (g);
+    }
+    gridImage = image;
+
+    precomputeBinPositions();
+}
+
+void SpectrumAnalyzer::drawGridImageInto (juce::Graphics& g)
+{
+    SpectrumGrid::Config config;
+    config.plotArea = { plotX, plotY, plotWidth, plotHeight };
+    config.range = displayRange;
+    config.gridColour = gridColour;
+    config.labelColour = labelColour;
+    config.soloBand = soloBand;
+    config.bandStripShown = bandHintsVisible;
+    config.leftMargin = kLeftMargin;
+    config.bottomMargin = kBottomMargin;
+    config.pianoStripHeight = pianoKeyboardVisible ? kPianoStripHeight : 0;
+    config.splitView = splitView;
+
+    SpectrumGrid::drawBandStrip (g, config);
+    SpectrumGrid::drawFrequencyGrid (g, config);
+
+    if (splitView)
+    {
+        const float half = plotHeight * 0.5f;
+        SpectrumGrid::drawDbGrid (g, config, plotY, half);
+        SpectrumGrid::drawDbGrid (g, config, plotY + half, half);
+        g.setColour (gridColour);
+        g.fillRect (juce::Rectangle<float> (plotX, std::floor (plotY + half), plotWidth, 1.0f));
+    }
+    else
+    {
+        SpectrumGrid::drawDbGrid (g, config, plotY, plotHeight);
+    }
+
+    SpectrumGrid::drawPianoStrip (g, config);
+
+    g.setColour (ColorPalette::spectrumBorder);
+    g.drawRect (juce::Rectangle<float> (plotX - 0.5f, plotY - 0.5f, std::max (0.0f, plotWidth + 1.0f),
+                                        std::max (0.0f, plotHeight + 1.0f)),
+                1.0f);
+}
+
+//==============================================================================
+// Painting: the grid image and the plain traces.
+
+void SpectrumAnalyzer::paintContent (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    if (! gridImage.isValid())
+        rebuildGridImage();
+
+    if (gridImage.isValid() && gridScale > 0.0f)
+        g.drawImageTransformed (gridImage, juce::AffineTransform::translation (-gridPhase.x, -gridPhase.y)
+                                               .scaled (1.0f / gridScale));
+
+    if (! (plotWidth > 0.0f) || ! (plotHeight > 0.0f))
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (getPlotArea().getSmallestIntegerContainer());
+    const auto origin = juce::AffineTransform::translation (plotX, plotY);
+
+    const auto stroke = [&] (const juce::Path& path, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (1.0f), origin);
+    };
+
+    if (ghostVisible)
+    {
+        if (secondaryVisible)
+            stroke (ghostSecondaryPath, refSecondaryColour.withMultipliedAlpha (0.35f));
+        if (primaryVisible)
+            stroke (ghostPrimaryPath, refPrimaryColour.withMultipliedAlpha (0.35f));
+    }
+    if (secondaryVisible)
+        stroke (secondaryPath, secondaryColour);
+    if (primaryVisible)
+        stroke (primaryPath, primaryColour);
+    if (infinitePeak)
+    {
+        if (secondaryVisible)
+            stroke (peakSecondaryPath, secondaryColour.interpolatedWith (juce::Colours::white, 0.45f));
+        if (primaryVisible)
+            stroke (peakPrimaryPath, primaryColour.interpolatedWith (juce::Colours::white, 0.45f));
+    }
+
+    curvesDirty = false;
+}
+
+//==============================================================================
+// IVisualizerControls and ISpectrumControls
+
+void SpectrumAnalyzer::setPrimaryVisible (bool visible)
+{
+    primaryVisible = visible;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setSecondaryVisible (bool visible)
+{
+    secondaryVisible = visible;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setGhostVisible (bool visible)
+{
+    // Shown again: start from the newest reference curves instead of easing in from stale ones.
+    if (visible && ! ghostVisible)
+    {
+        ghostDisplayPrimary = ghostLatestPrimary;
+        ghostDisplaySecondary = ghostLatestSecondary;
+    }
+
+    ghostVisible = visible;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setFrozen (bool shouldFreeze)
+{
+    frozen = shouldFreeze;
+}
+
+void SpectrumAnalyzer::setChannelMode (int mode)
+{
+    channelMode = sanitiseChannelMode (mode);
+    fftProcessor.channelMode = channelMode;
+    clearAllCurves();
+}
+
+void SpectrumAnalyzer::setInfinitePeak (bool enabled)
+{
+    infinitePeak = enabled;
+    clearAllCurves();
+}
+
+void SpectrumAnalyzer::setBandFilter (bool enabled, float centreHz, float q, bool reject)
+{
+    if (onBandFilterChanged)
+        onBandFilterChanged (enabled, centreHz, q, reject);
+}
+
+//==============================================================================
+// Range settings
+
+void SpectrumAnalyzer::setDbRange (float minDb, float maxDb)
+{
+    displayRange.minDb = minDb;
+    fftProcessor.floorDb = minDb;
+    displayRange.maxDb = std::max (maxDb, minDb + 1.0f);
+    rebuildGridImage();
+    rebuildPathsForLayout();
+    repaint();
+}
+
+void SpectrumAnalyzer::applyTopFrequency()
+{
+    float top = (followNyquist && currentSampleRate > 0.0) ? static_cast<float> (currentSampleRate * 0.5)
+                                                           : requestedMaxFreq;
+    if (! std::isfinite (top))
+        top = kFallbackTopFrequency;
+    top = std::min (top, kMaxTopFrequency);
+
+    displayRange.maxFreq = std::max (top, displayRange.minFreq + 1.0f);
+    displayRange.log2Span = std::log2 (displayRange.maxFreq / displayRange.minFreq);
+
+    if (plotWidth > 0.0f)
+        precomputeBinPositions();
+    rebuildGridImage();
+    rebuildPathsForLayout();
+    repaint();
+}
+
+void SpectrumAnalyzer::setFreqRange (float minHz, float maxHz)
+{
+    // max() with a NaN first keeps 1 Hz.
+    requestedMinFreq = std::max (1.0f, minHz);
+    if (! std::isfinite (requestedMinFreq))
+        requestedMinFreq = 1.0f;
+    displayRange.minFreq = requestedMinFreq;
+    requestedMaxFreq = maxHz;
+    applyTopFrequency();
+}
+
+void SpectrumAnalyzer::setFollowNyquist (bool follow)
+{
+    if (follow == followNyquist)
+        return;
+
+    followNyquist = follow;
+    applyTopFrequency();
+}
+
+void SpectrumAnalyzer::applyFreqRange()
+{
+    applyTopFrequency();
+}
+
+void SpectrumAnalyzer::setFillMode (SpectrumFillMode mode)
+{
+    fillMode = mode;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setHighDpiSpectrum (bool enabled)
+{
+    highDpiSpectrum = enabled;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setShowTooltip (bool show)
+{
+    showTooltip = show;
+    repaint();
+}
+
+void SpectrumAnalyzer::setCurveSimplify (bool enabled)
+{
+    curveSimplify = enabled;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setDisplayBrightness (float brightness)
+{
+    // NaN lands on 0.
+    displayBrightness = brightness > 0.0f ? std::min (brightness, 2.0f) : 0.0f;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setFrequencyScale (FrequencyScale scale)
+{
+    const auto wanted = scale == FrequencyScale::Linear ? FrequencyScale::Linear : FrequencyScale::Logarithmic;
+    if (wanted == displayRange.scale)
+        return;
+
+    displayRange.scale = wanted;
+    if (plotWidth > 0.0f)
+        precomputeBinPositions();
+    rebuildGridImage();
+    rebuildPathsForLayout();
+    repaint();
+}
+
+void SpectrumAnalyzer::setSplitView (bool split)
+{
+    if (split == splitView)
+        return;
+
+    splitView = split;
+    rebuildGridImage();
+    rebuildPathsForLayout();
+    repaint();
+}
+
+//==============================================================================
+// Colours
+
+void SpectrumAnalyzer::setPrimaryColour (juce::Colour c)
+{
+    primaryColour = c;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setSecondaryColour (juce::Colour c)
+{
+    secondaryColour = c;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setRefPrimaryColour (juce::Colour c)
+{
+    refPrimaryColour = c;
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setRefSecondaryColour (juce::Colour c)
+{
+    refSecondaryColour = c;
+    curvesChanged();
+}
+
+//==============================================================================
+// FFT settings
+
+void SpectrumAnalyzer::setFftOrder (int order)
+{
+    // The rings' storage is sized for the largest order, so nothing outside 8..16 may pass.
+    fftOrder = std::clamp (order, kMinOrder, kMaxOrder);
+    fftSize = 1 << fftOrder;
+    ringCapacity = 2 * fftSize;
+    numBins = fftSize / 2 + 1;
+    hopSize = std::max (1, fftSize / overlapFactor);
+
+    fftProcessor.setFftOrder (fftOrder, displayRange.minDb);
+    fftProcessor.sampleRate = currentSampleRate;
+    fftProcessor.setSmoothing (fftProcessor.getSmoothingMode());
+    fftProcessor.precomputeSlopeGains();
+
+    ring.resizeHistory (historyLength());
+    warmupRemaining = fftSize;
+    hopCounter = 0;
+
+    const float floor = displayRange.minDb;
+    fillWith (latestPrimary, numBins, floor);
+    fillWith (latestSecondary, numBins, floor);
+    fillWith (displayPrimary, numBins, floor);
+    fillWith (displaySecondary, numBins, floor);
+    resetDisplayOnNextFrame = true;
+
+    ghostRing.resizeHistory (historyLength());
+    ghostHopCounter = 0;
+    fillWith (ghostLatestPrimary, numBins, floor);
+    fillWith (ghostLatestSecondary, numBins, floor);
+    fillWith (ghostDisplayPrimary, numBins, floor);
+    fillWith (ghostDisplaySecondary, numBins, floor);
+    resetGhostDisplayOnNextFrame = true;
+
+    fillWith (peakPrimary, numBins, floor);
+    fillWith (peakSecondary, numBins, floor);
+    fillWith (ghostPeakPrimary, numBins, floor);
+    fillWith (ghostPeakSecondary, numBins, floor);
+
+    // The rings' own handshake with the audio thread; waiting samples of the old size are dropped.
+    ring.setWorkingSize (ringCapacity);
+    ghostRing.setWorkingSize (ringCapacity);
+
+    if (plotWidth > 0.0f)
+    {
+        precomputeBinPositions();
+        rebuildGridImage();
+    }
+
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setOverlapFactor (int factor)
+{
+    hopCounter = 0;
+    overlapFactor = std::clamp (factor, 2, 64);
+    hopSize = std::max (1, fftSize / overlapFactor);
+}
+
+void SpectrumAnalyzer::setSmoothing (SmoothingMode mode)
+{
+    smoothingMode = mode;
+    fftProcessor.setSmoothing (static_cast<int> (mode));
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setCurveDecay (float decay)
+{
+    curveDecay = decay > 0.0f ? std::min (decay, 1.0f) : 0.0f;
+    fftProcessor.decay = curveDecay;
+}
+
+void SpectrumAnalyzer::setSlope (float dbPerOctave)
+{
+    slope = std::isfinite (dbPerOctave) ? std::clamp (dbPerOctave, -9.0f, 9.0f) : 0.0f;
+    fftProcessor.slope = slope;
+    fftProcessor.precomputeSlopeGains();
+    curvesChanged();
+}
+
+//==============================================================================
+// Guide lines
+
+void SpectrumAnalyzer::setReferenceLineCount (int count)
+{
+    if (count == referenceLines.count)
+        return;
+
+    const int target = std::clamp (count, 0, ReferenceLines::kMaxLines);
+    while (referenceLines.count < target)
+    {
+        referenceLines[referenceLines.count] = ReferenceLines::makeAddedLine (referenceLines.count);
+        ++referenceLines.count;
+    }
+    while (referenceLines.count > target)
+    {
+        --referenceLines.count;
+        referenceLines[referenceLines.count] = ReferenceLines::makeAddedLine (referenceLines.count);
+    }
+
+    curvesChanged();
+}
+
+int SpectrumAnalyzer::addReferenceLine()
+{
+    if (referenceLines.count >= ReferenceLines::kMaxLines)
+        return -1;
+
+    const int index = referenceLines.count;
+    referenceLines[index] = ReferenceLines::makeAddedLine (index);
+    ++referenceLines.count;
+    curvesChanged();
+    return index;
+}
+
+void SpectrumAnalyzer::removeReferenceLine (int index)
+{
+    if (! validLine (index))
+        return;
+
+    for (int i = index; i + 1 < referenceLines.count; ++i)
+        referenceLines[i] = referenceLines[i + 1];
+
+    --referenceLines.count;
+    referenceLines[referenceLines.count] = ReferenceLines::makeAddedLine (referenceLines.count);
+    curvesChanged();
+}
+
+void SpectrumAnalyzer::setReferenceLineSlope (int index, float dbPerOctave)
+{
+    if (! validLine (index))
+        return;
+
+    referenceLines[index].slope = std::isfinite (dbPerOctave) ? std::clamp (dbPerOctave, -12.0f, 12.0f) : 0.0f;
+    curvesChanged();
+}
+
+float SpectrumAnalyzer::getReferenceLineSlope (int index) const
+{
+    return validLine (index) ? referenceLines[index].slope : 0.0f;
+}
+
+void SpectrumAnalyzer::setReferenceLineEnabled (int index, bool enabled)
+{
+    if (! validLine (index))
+        return;
+
+    referenceLines[index].enabled = enabled;
+    curvesChanged();
+}
+
+bool SpectrumAnalyzer::isReferenceLineEnabled (int index) const
+{
+    return validLine (index) && referenceLines[index].enabled;
+}
+
+void SpectrumAnalyzer::setReferenceLineAnchorDb (int index, float db)
+{
+    if (! validLine (index))
+        return;
+
+    referenceLines[index].anchorDb = db;
+    curvesChanged();
+}
+
+float SpectrumAnalyzer::getReferenceLineAnchorDb (int index) const
+{
+    return validLine (index) ? referenceLines[index].anchorDb : 0.0f;
+}
+
+void SpectrumAnalyzer::setReferenceLineColour (int index, juce::Colour c)
+{
+    if (! validLine (index))
+        return;
+
+    referenceLines[index].colour = c;
+    curvesChanged();
+}
+
+juce::Colour SpectrumAnalyzer::getReferenceLineColour (int index) const
+{
+    return validLine (index) ? referenceLines[index].colour : juce::Colours::grey;
+}
+
+void SpectrumAnalyzer::setReferenceLineLabel (int index, const juce::String& label)
+{
+    if (! validLine (index))
+        return;
+
+    referenceLines[index].label = label;
+    curvesChanged();
+}
+
+juce::String SpectrumAnalyzer::getReferenceLineLabel (int index) const
+{
+    return validLine (index) ? referenceLines[index].label : juce::String();
+}

@@ -95,6 +95,8 @@ void PreferencePanel::showTab (int index)
 
 void PreferencePanel::cancel()
 {
+    keysTab.cancelCapture();
+
     for (auto* tab : tabs)
         tab->revert();
 
@@ -114,8 +116,15 @@ void PreferencePanel::writeTheme()
 
 void PreferencePanel::save()
 {
+    // A key being captured keeps its old binding.
+    keysTab.cancelCapture();
+
     AnalyzerSettings::save (settings);
     writeTheme();
+
+    keysTab.writeKeyCodes();
+    if (auto* keyMap = keysTab.getKeyMap())
+        keyMap->keyTable = keysTab.keyCodes;
 
     if (onCloseRequested)
         onCloseRequested();

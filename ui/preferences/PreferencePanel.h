@@ -2,6 +2,7 @@
 
 #include "core/SharedTypes.h"
 #include "ui/look/PillButton.h"
+#include "ui/preferences/KeysTab.h"
 #include "ui/preferences/LookTab.h"
 #include "ui/preferences/MetersTab.h"
 #include "ui/preferences/PreferenceTab.h"
@@ -45,7 +46,7 @@ public:
     std::function<void (float)> onLufsTargetChanged;
     std::function<void (bool)> onLufsResetOnPlayChanged;
 
-    // Reverts every tab and asks to be closed.
+    // Ends a key capture, reverts every tab and asks to be closed.
     void cancel();
 
     void paint (juce::Graphics& g) override;
@@ -61,6 +62,8 @@ public:
     LookTab& getLookTab() noexcept { return lookTab; }
     MetersTab& getMetersTab() noexcept { return metersTab; }
     SystemTab& getSystemTab() noexcept { return systemTab; }
+    // The editor hands the Keys tab its keyboard controller here, right after building the panel.
+    KeysTab& getKeysTab() noexcept { return keysTab; }
     PillButton& getTabButton (int index) { return tabButtons[(size_t) index]; }
     PillButton& getSaveButton() noexcept { return saveButton; }
     PillButton& getCancelButton() noexcept { return cancelButton; }
@@ -82,7 +85,7 @@ private:
     LookTab lookTab;
     MetersTab metersTab;
     SystemTab systemTab;
-    PreferenceTab keysTab;
+    KeysTab keysTab;
 
     std::array<PreferenceTab*, numTabs> tabs {};
     int currentTab = 0;

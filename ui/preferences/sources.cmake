@@ -1,5 +1,6 @@
 list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CurveOrderPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeysTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MetersTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencePanel.cpp

@@ -1,5 +1,6 @@
 list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsSaveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeysTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MetersTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencePanelTest.cpp

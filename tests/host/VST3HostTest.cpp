@@ -1,6 +1,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <dlfcn.h>
 
@@ -202,5 +206,55 @@ TEST_F (VST3HostTest, StateTravelsWithTheProjectWithoutTheTestSignal)
     juce::MemoryBlock junk (state.getSize(), true);
     copy->setStateInformation (junk.getData(), static_cast<int> (junk.getSize()));
     EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.25f, 1.0e-4f);
+}
+}
+
+namespace
+{
+TEST_F (VST3HostTest, EditorOpensInAWindowWhileAudioRunsAndCloses)
+{
+    // The editor reads and writes the settings file: keep it out of the user's own.
+    velmo::test::TemporaryHome home;
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1100);
+    EXPECT_EQ (editor->getHeight(), 600);
+
+    // As a host's plug-in window: a native window holding the plug-in's view.
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    ASSERT_NE (editor->getPeer(), nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 50; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.3f * std::sin (0.02f * (float) (block * 512 + i)));
+        instance->processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
+
+    // Audio still passes after the window is gone.
+    buffer.clear();
+    buffer.setSample (0, 0, 0.5f);
+    instance->processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, 0), 0.5f);
+    instance->releaseResources();
+
+    // The window's size was stored on closing.
+    EXPECT_TRUE (home.path().getChildFile ("QuarrowAudio/Velmo/Velmo.settings").loadFileAsString().contains ("editorWidth"));
 }
 }

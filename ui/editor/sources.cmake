@@ -1,5 +1,6 @@
 list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DesktopFileDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FooterBar.cpp

@@ -1,4 +1,5 @@
 #include "core/VelmoAudioProcessor.h"
+#include "tests/support/TemporaryHome.h"
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ namespace
 {
 TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
 {
+    velmo::test::TemporaryHome home;
     VelmoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (dynamic_cast<VelmoAudioProcessorEditor*> (editor.get()), nullptr);
@@ -33,13 +35,14 @@ TEST (VelmoAudioProcessorEditor, CreatedByTheProcessorAtDefaultSize)
 
 TEST (VelmoAudioProcessorEditor, StateSaveOnTheMessageThreadTakesWhatTheWindowShows)
 {
+    velmo::test::TemporaryHome home;
     VelmoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<VelmoAudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
 
     int captures = 0;
-    editor->captureDisplayState = [&captures]
+    editor->getPresetManager().captureDisplayState = [&captures]
     {
         juce::ValueTree display ("Display");
         display.setProperty ("viewMode", ++captures, nullptr);
@@ -53,13 +56,13 @@ TEST (VelmoAudioProcessorEditor, StateSaveOnTheMessageThreadTakesWhatTheWindowSh
         return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, static_cast<int> (chunk.getSize()) - 9);
     };
 
-    EXPECT_TRUE (save().contains ("<Display viewMode=\"1\"/>"));
+    EXPECT_TRUE (save().contains ("<Display viewMode=\"1\" presetName=\"Init\"/>"));
 
     juce::String fromHostThread;
     std::thread host ([&] { fromHostThread = save(); });
     host.join();
     EXPECT_EQ (captures, 1) << "never asks the editor off the message thread";
-    EXPECT_TRUE (fromHostThread.contains ("<Display viewMode=\"1\"/>"));
+    EXPECT_TRUE (fromHostThread.contains ("<Display viewMode=\"1\" presetName=\"Init\"/>"));
 
     // After a restore the editor has not applied yet, the restored tree is not overwritten.
     const juce::String restoredXml = "<PluginState version=\"1\"><Parameters/><Display viewMode=\"7\"/></PluginState>";

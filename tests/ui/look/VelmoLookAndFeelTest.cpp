@@ -4,6 +4,7 @@
 
 #include "core/VelmoAudioProcessor.h"
 #include "tests/support/RenderHarness.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ TEST (VelmoLnfHolder, OneSharedDefaultWhileAnyReferenceExists)
 
 TEST (VelmoLnfHolder, EditorsInstallItAndTheLastOneRestoresTheFrameworkDefault)
 {
+    velmo::test::TemporaryHome home; // the editors read and write the settings file
     VelmoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> first (processor.createEditor());
     std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());

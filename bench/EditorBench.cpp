@@ -1,0 +1,123 @@
+// The whole editor's message-thread work for one second of 48 kHz audio: every view's 16 ms
+// tick (each view drains its feed whether shown or not), the reference panel's 33 ms tick,
+// the editor's 200 ms tick, and one paint of the whole window into an image per 16 ms tick.
+// The audio callback that fills the feeds runs between the ticks and is not timed.
+// "coreShare%" is the timed work as a share of one core in real time.
+#include "core/AnalyzerSettings.h"
+#include "core/VelmoAudioProcessor.h"
+#include "tests/support/TemporaryHome.h"
+#include "ui/editor/VelmoAudioProcessorEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kTicksPerSecond = 62; // 16 ms view ticks in one second (62.5)
+
+void storeSetting (const juce::String& key, const juce::var& value)
+{
+    AnalyzerSettings::ScopedProperties props;
+    if (auto* file = props.get())
+    {
+        file->setValue (key, value);
+        file->saveIfNeeded();
+    }
+}
+
+void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    velmo::test::TemporaryHome home;
+    storeSetting ("uiScale", (double) uiScale);
+    // The side column as users keep it: the loudness panel beside the spectrum and the
+    // oscilloscope, the stereo panel beside the waterfall.
+    storeSetting (mode == ViewMode::Waterfall ? "meteringVisible" : "lufsVisible", true);
+
+    VelmoAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (kRate, kBlock);
+    processor.prepareToPlay (kRate, kBlock);
+
+    std::unique_ptr<VelmoAudioProcessorEditor> editor (
+        dynamic_cast<VelmoAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    editor->getFooterBar().setViewMode (mode);
+    editor->setViewMode (mode);
+    editor->setVisible (true);
+
+    // The ticks are driven by hand below.
+    editor->stopTimer();
+    AudioVisualizerBase* views[] = { &editor->getSpectrumAnalyzer(), &editor->getOscilloscope(), &editor->getWaterfall(),
+                                     &editor->getStereoMeteringPanel(), &editor->getLufsMeterPanel() };
+    for (auto* view : views)
+        view->stopTimer();
+    editor->getReferencePanel().stopTimer();
+
+    juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+    long sampleIndex = 0;
+    int samplesOwed = 0;
+    double timedSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        double elapsed = 0.0;
+        for (int tick = 0; tick < kTicksPerSecond; ++tick)
+        {
+            // 16 ms of audio arrive from the audio thread (untimed).
+            samplesOwed += static_cast<int> (kRate * 0.016);
+            while (samplesOwed >= kBlock)
+            {
+                for (int i = 0; i < kBlock; ++i, ++sampleIndex)
+                {
+                    const auto t = (float) sampleIndex / (float) kRate;
+                    const auto music = 0.3f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t)
+                                     + 0.1f * std::sin (juce::MathConstants<float>::twoPi * 1760.0f * t)
+                                     + 0.05f * (random.nextFloat() - 0.5f);
+                    block.setSample (0, i, music);
+                    block.setSample (1, i, 0.9f * music + 0.02f * (random.nextFloat() - 0.5f));
+                }
+                processor.processBlock (block, midi);
+                samplesOwed -= kBlock;
+            }
+
+            const auto start = std::chrono::steady_clock::now();
+            for (auto* view : views)
+                view->timerCallback();
+            if (tick % 2 == 0)
+                editor->getReferencePanel().timerCallback();
+            if (tick % 12 == 0)
+                editor->timerCallback();
+            {
+                juce::Graphics g (canvas);
+                editor->paintEntireComponent (g, true);
+            }
+            elapsed += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime (elapsed);
+        timedSeconds += elapsed;
+    }
+
+    state.counters["coreShare%"] = benchmark::Counter (100.0 * timedSeconds / (double) state.iterations());
+    editor.reset();
+}
+
+void BM_EditorSecond_Spectrum (benchmark::State& s)          { runEditorSecond (s, ViewMode::Spectrum, 1.0f); }
+void BM_EditorSecond_Oscilloscope (benchmark::State& s)      { runEditorSecond (s, ViewMode::Oscilloscope, 1.0f); }
+void BM_EditorSecond_Waterfall (benchmark::State& s)         { runEditorSecond (s, ViewMode::Waterfall, 1.0f); }
+void BM_EditorSecond_Spectrum_Scale2 (benchmark::State& s)     { runEditorSecond (s, ViewMode::Spectrum, 2.0f); }
+void BM_EditorSecond_Oscilloscope_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Oscilloscope, 2.0f); }
+void BM_EditorSecond_Waterfall_Scale2 (benchmark::State& s)    { runEditorSecond (s, ViewMode::Waterfall, 2.0f); }
+}
+
+BENCHMARK (BM_EditorSecond_Spectrum)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_EditorSecond_Oscilloscope)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_EditorSecond_Waterfall)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_EditorSecond_Spectrum_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_EditorSecond_Oscilloscope_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_EditorSecond_Waterfall_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);

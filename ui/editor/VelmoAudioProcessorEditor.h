@@ -164,6 +164,21 @@ private:
     void listenToReference (bool listen);
     bool fileReferenceActive() const;
     void exportSnapshot();
+    void showSnapshotHint (const juce::String& text);
+
+    // The keyboard's actions, bound to the controller once.
+    void handleReferenceAvailability (bool available);
+    void setListeningFromKeyboard (bool on);
+    void toggleGhostFromKeyboard();
+    void toggleFullscreenFromKeyboard();
+    void toggleSplitViewFromKeyboard();
+    void toggleReferencePanelFromKeyboard();
+    void flipOutputEnable (const char* parameterId);
+    static void flipToggle (ToggleButton& toggle);
+    static void cyclePill (DropdownPill& pill, int numOptions);
+
+    // The first path naming a reference file the panel can load, or the empty file.
+    static juce::File firstSupportedFile (const juce::StringArray& paths);
 
     VelmoAudioProcessor& processorRef;
     UIController uiController;

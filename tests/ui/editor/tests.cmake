@@ -15,5 +15,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/EditorOverlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorKeyboardTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorSnapshotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropOverlayTest.cpp
 )

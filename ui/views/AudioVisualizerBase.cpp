@@ -6,7 +6,6 @@
 namespace
 {
 constexpr double kMinSampleRate = 1000.0;
-constexpr double kMaxSampleRate = 768000.0;
 constexpr float kPhosphorStep = 0.05f;
 } // namespace
 
@@ -50,7 +49,7 @@ void AudioVisualizerBase::timerCallback()
 bool AudioVisualizerBase::runTick()
 {
     const double posted = pendingSampleRate.exchange (0.0);
-    if (std::isfinite (posted) && posted >= kMinSampleRate && posted <= kMaxSampleRate)
+    if (std::isfinite (posted) && posted >= kMinSampleRate && posted <= maxSampleRate)
     {
         currentSampleRate = posted;
         onSampleRateChanged();

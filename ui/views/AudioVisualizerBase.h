@@ -38,6 +38,10 @@ public:
     float getPhosphorAmount() const noexcept { return phosphorAmount; }
 
     static constexpr int tickIntervalMs = 16;
+    static constexpr double maxSampleRate = 768000.0;
+    // The smallest working FIFO size a view's rings run with: two ticks at the highest rate,
+    // so that neither an on-time nor a somewhat late tick finds a FIFO full.
+    static constexpr int minFifoWorkingSize = 2 * static_cast<int> (maxSampleRate * tickIntervalMs / 1000.0);
 
 protected:
     virtual void paintContent (juce::Graphics& g) = 0;

@@ -89,7 +89,7 @@ void ReassignedSpectrogram::transformFrame (const float* left, const float* righ
 }
 
 void ReassignedSpectrogram::computeRow (const float* left, const float* right, int readIndex, int channelMode,
-                                        const WaterfallRange& range, float* row, int columns)
+                                        const DisplayRange& range, float* row, int columns)
 {
     if (columns < 1 || fft == nullptr)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/views/WaterfallRange.h"
+#include "ui/views/DisplayRange.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -28,7 +28,7 @@ public:
     // (the oldest) in circular histories of N samples. Channel mode 1 analyses the left
     // channel, every other mode the mono sum. Columns that receive nothing stay at the floor.
     void computeRow (const float* left, const float* right, int readIndex, int channelMode,
-                     const WaterfallRange& range, float* row, int columns);
+                     const DisplayRange& range, float* row, int columns);
 
     int getFftSize() const noexcept { return fftSize; }
     int getNumBins() const noexcept { return numBins; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/views/DisplayRange.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -31,6 +33,11 @@ public:
 
     ReferenceLineConfig& operator[] (int index) noexcept { return lines[static_cast<size_t> (index)]; }
     const ReferenceLineConfig& operator[] (int index) const noexcept { return lines[static_cast<size_t> (index)]; }
+
+    // Draws the enabled lines over the plot (in each lane in split view), tilted further by
+    // the analyser's own slope, and the legend of the labelled ones at the upper left.
+    void paint (juce::Graphics& g, const juce::Rectangle<float>& plotArea, const DisplayRange& range, float slope,
+                bool splitView) const;
 
     std::array<ReferenceLineConfig, kMaxLines> lines;
     int count = kDefaultCount;

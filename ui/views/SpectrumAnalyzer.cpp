@@ -4,7 +4,9 @@
 #include "ui/look/ColorPalette.h"
 #include "ui/look/JuceCompat.h"
 #include "ui/look/UIScale.h"
+#include "ui/look/Typography.h"
 #include "ui/views/SpectrumGrid.h"
+#include "ui/views/SpectrumTooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,13 @@ constexpr float kCurveFitMinGap = 3.5f;
 constexpr float kSimplifyTolerance = 1.0f;
 constexpr float kGlowRise = 0.6f;
 constexpr float kGlowFall = 0.05f;
+constexpr juce::uint32 kGlowColour = 0xffff4400;
+constexpr juce::uint32 kRejectColour = 0xffe05a4f;
+constexpr float kRebuildTolerance = 0.01f;
+constexpr float kMinHighDpiCurveScale = 1.5f;
+constexpr int kMaxGradientRows = 512;
+constexpr float kWheelZoomStep = 0.08f;
+constexpr float kMinZoomSpanDb = 12.0f;
 
 // Four corner brackets, stroked.
 constexpr const char* kFullscreenIcon =
@@ -105,6 +114,278 @@ void SpectrumAnalyzer::resized()
                                 kFullscreenButtonSize, kFullscreenButtonSize);
 }
 
+//==============================================================================
+// Mouse: band solo on the strip, audition filter and curve clearing in the plot, level zoom.
+
+bool SpectrumAnalyzer::inBandStrip (juce::Point<float> p) const noexcept
+{
+    return p.y >= static_cast<float> (SpectrumGrid::kBandStripTop) && p.y <= static_cast<float> (SpectrumGrid::kBandStripRule)
+           && p.x >= plotX && p.x <= plotX + plotWidth;
+}
+
+bool SpectrumAnalyzer::inPlot (juce::Point<float> p) const noexcept
+{
+    return p.x >= plotX && p.x < plotX + plotWidth && p.y >= plotY && p.y < plotY + plotHeight;
+}
+
+float SpectrumAnalyzer::stripFrequency (float x) const noexcept
+{
+    return displayRange.xToFrequency (x - plotX, plotWidth);
+}
+
+int SpectrumAnalyzer::bandOf (float frequencyHz) noexcept
+{
+    for (size_t i = 0; i < kBands.size(); ++i)
+        if (frequencyHz >= kBands[i].lowHz && frequencyHz < kBands[i].highHz)
+            return static_cast<int> (i);
+    return -1;
+}
+
+juce::Rectangle<int> SpectrumAnalyzer::bandStripArea() const noexcept
+{
+    return { static_cast<int> (plotX), SpectrumGrid::kBandStripTop, static_cast<int> (plotWidth),
+             SpectrumGrid::kBandStripHeight };
+}
+
+juce::Rectangle<int> SpectrumAnalyzer::hoverRepaintArea() const
+{
+    const float extra = pianoKeyboardVisible && plotWidth > 0.0f ? static_cast<float> (kPianoStripHeight) : 0.0f;
+    return { static_cast<int> (std::nearbyint (plotX)), static_cast<int> (std::nearbyint (plotY)),
+             static_cast<int> (std::nearbyint (plotWidth)), static_cast<int> (std::nearbyint (plotHeight + extra)) };
+}
+
+void SpectrumAnalyzer::reportSolo() const
+{
+    if (! onBandFilterChanged)
+        return;
+
+    if (soloBand < 0)
+    {
+        onBandFilterChanged (false, 1000.0f, 1.0f, false);
+        return;
+    }
+
+    const float centre = (soloBandLow + soloBandHigh) * 0.5f;
+    onBandFilterChanged (true, centre, centre / (soloBandHigh - soloBandLow), soloReject);
+}
+
+void SpectrumAnalyzer::startSolo (int band, bool reject, bool latched)
+{
+    soloReject = reject;
+    soloLatched = latched;
+    moveSolo (band);
+}
+
+void SpectrumAnalyzer::moveSolo (int band)
+{
+    soloBand = band;
+    soloBandLow = kBands[static_cast<size_t> (band)].lowHz;
+    soloBandHigh = kBands[static_cast<size_t> (band)].highHz;
+    rebuildGridImage();
+    repaint();
+    reportSolo();
+}
+
+void SpectrumAnalyzer::endSolo()
+{
+    soloBand = -1;
+    soloBandLow = 0.0f;
+    soloBandHigh = 0.0f;
+    soloReject = false;
+    soloLatched = false;
+    rebuildGridImage();
+    repaint();
+    reportSolo();
+}
+
+void SpectrumAnalyzer::showHint (int zone)
+{
+    hintZone = zone;
+    if (hintManager != nullptr)
+    {
+        if (zone == 1)
+            hintHandle = hintManager->setHint ("CLICK | DRAG", "L: pass  R: reject  |  Cmd: keep", HintManager::Hover);
+        else if (zone == 2)
+            hintHandle = hintManager->setHint ("R CLICK | DRAG", "Audition freq  |  Change Q", HintManager::Hover);
+        else
+            hintHandle = HintManager::HintHandle();
+    }
+    setMouseCursor (zone == 1 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void SpectrumAnalyzer::updateAudition (juce::Point<float> p, bool pinned)
+{
+    float x = p.x - plotX;
+    float y = p.y - plotY;
+    if (pinned)
+    {
+        x = std::clamp (x, 0.0f, std::max (plotWidth, 0.0f));
+        y = std::clamp (y, 0.0f, std::max (plotHeight, 0.0f));
+    }
+
+    auditFilter.centreHz = displayRange.xToFrequency (x, plotWidth);
+    auditFilter.q = AuditFilter::qForHeightShare (plotHeight > 0.0f ? y / plotHeight : 0.0f);
+    auditFilter.updateLabel();
+    auditFilter.buildFilterPath (plotWidth, plotHeight, displayRange);
+
+    if (onAuditionFilterChanged)
+        onAuditionFilterChanged (true, auditFilter.centreHz, auditFilter.q);
+    repaint();
+}
+
+void SpectrumAnalyzer::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+
+    if (inPlot (p))
+    {
+        hoverPosition = p;
+        hoverFrequency = displayRange.xToFrequency (p.x - plotX, plotWidth);
+        float lane = plotHeight;
+        float top = plotY;
+        if (splitView)
+        {
+            lane = plotHeight * 0.5f;
+            if (p.y >= plotY + lane)
+                top = plotY + lane;
+        }
+        const float span = displayRange.maxDb - displayRange.minDb;
+        hoverLevelDb = lane != 0.0f ? displayRange.minDb + (1.0f - (p.y - top) / lane) * span : displayRange.minDb;
+        hoverActive = true;
+        repaint (hoverRepaintArea());
+    }
+    else if (hoverActive)
+    {
+        hoverActive = false;
+        repaint (hoverRepaintArea());
+    }
+
+    int band = -1;
+    if (bandHintsVisible && inBandStrip (p))
+    {
+        if (hintZone != 1)
+            showHint (1);
+        band = bandOf (stripFrequency (p.x));
+    }
+    else if (inPlot (p))
+    {
+        if (hintZone != 2)
+            showHint (2);
+    }
+    else if (hintZone != 0)
+    {
+        showHint (0);
+    }
+
+    if (band != hoveredBand)
+    {
+        hoveredBand = band;
+        repaint (bandStripArea());
+    }
+}
+
+void SpectrumAnalyzer::mouseExit (const juce::MouseEvent&)
+{
+    if (hoverActive)
+    {
+        hoverActive = false;
+        repaint (hoverRepaintArea());
+    }
+
+    showHint (0);
+
+    if (hoveredBand != -1)
+    {
+        hoveredBand = -1;
+        repaint (bandStripArea());
+    }
+}
+
+void SpectrumAnalyzer::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    const bool right = e.mods.isRightButtonDown();
+
+    if (bandHintsVisible && inBandStrip (p))
+    {
+        if (const int band = bandOf (stripFrequency (p.x)); band >= 0)
+        {
+            startSolo (band, right, e.mods.isCommandDown());
+            return;
+        }
+    }
+
+    if (! inPlot (p))
+        return;
+
+    if (right)
+    {
+        hoverActive = false;
+        auditFilter.active = true;
+        updateAudition (p, false);
+        return;
+    }
+
+    if (soloBand >= 0)
+        endSolo();
+    clearAllCurves();
+}
+
+void SpectrumAnalyzer::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+
+    if (bandHintsVisible && soloBand >= 0 && inBandStrip (p))
+        if (const int band = bandOf (stripFrequency (p.x)); band >= 0 && band != soloBand)
+            moveSolo (band);
+
+    if (auditFilter.active)
+        updateAudition (p, true);
+}
+
+void SpectrumAnalyzer::mouseUp (const juce::MouseEvent& e)
+{
+    if (soloBand >= 0 && ! soloLatched)
+        endSolo();
+
+    // A release event carries the buttons held before it, so this is the button let go.
+    if (auditFilter.active && e.mods.isRightButtonDown())
+    {
+        auditFilter.active = false;
+        auditFilter.responsePath.clear();
+        if (onAuditionFilterChanged)
+            onAuditionFilterChanged (false, 1000.0f, 0.5f);
+        repaint();
+    }
+}
+
+void SpectrumAnalyzer::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! e.mods.isCommandDown() || ! inPlot (e.position))
+    {
+        AudioVisualizerBase::mouseWheelMove (e, wheel);
+        return;
+    }
+
+    const float d = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+    if (std::abs (d) < 1.0e-5f)
+        return;
+
+    // Both ends scale toward 0 dB; wheel up narrows the range.
+    const float factor = std::clamp (1.0f - kWheelZoomStep * d, 0.1f, 4.0f);
+    const float newMin = std::clamp (displayRange.minDb * factor, -120.0f, -12.0f);
+    const float newMax = std::clamp (displayRange.maxDb * factor, -24.0f, 12.0f);
+    if (newMax - newMin < kMinZoomSpanDb)
+        return;
+    if (std::abs (newMin - displayRange.minDb) < 1.0e-4f && std::abs (newMax - displayRange.maxDb) < 1.0e-4f)
+        return;
+
+    setDbRange (newMin, newMax);
+    if (onDbRangeChanged)
+        onDbRangeChanged();
+}
+
+//==============================================================================
 void SpectrumAnalyzer::setBandHintsVisible (bool visible)
 {
     bandHintsVisible = visible;
@@ -630,10 +911,7 @@ void SpectrumAnalyzer::rebuildGridImage()
     plotWidth = static_cast<float> (width - kLeftMargin - kRightMargin);
     plotHeight = static_cast<float> (height - kTopMargin - kBottomMargin - (pianoKeyboardVisible ? kPianoStripHeight : 0));
 
-    float displayScale = 1.0f;
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-        displayScale = static_cast<float> (display->scale);
-    gridScale = displayScale * juce::Component::getApproximateScaleFactorForComponent (this);
+    gridScale = currentDeviceScale();
     gridPhase = UIScale::devicePixelPhase (*this);
 
     const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * gridScale + gridPhase.x)));
@@ -647,6 +925,7 @@ void SpectrumAnalyzer::rebuildGridImage()
         drawGridImageInto (g);
     }
     gridImage = image;
+    curvesDirty = true;
 
     precomputeBinPositions();
 }
@@ -690,15 +969,36 @@ void SpectrumAnalyzer::drawGridImageInto (juce::Graphics& g)
 }
 
 //==============================================================================
-// Painting: the grid image and the plain traces.
+// Painting: background, grid image, sub-bass glow, the cached curve image, then the overlays
+// that follow the mouse.
+
+float SpectrumAnalyzer::currentDeviceScale() const
+{
+    float displayScale = 1.0f;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        displayScale = static_cast<float> (display->scale);
+    return displayScale * juce::Component::getApproximateScaleFactorForComponent (const_cast<SpectrumAnalyzer*> (this));
+}
+
+void SpectrumAnalyzer::keepGridImageValid()
+{
+    if (! gridImage.isValid())
+    {
+        rebuildGridImage();
+        return;
+    }
+
+    if (std::abs (currentDeviceScale() - gridScale) > kRebuildTolerance
+        || UIScale::devicePixelPhase (*this).getDistanceFrom (gridPhase) > kRebuildTolerance
+        || UIScale::isContentLost (gridImage))
+        rebuildGridImage();
+}
 
 void SpectrumAnalyzer::paintContent (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
 
-    if (! gridImage.isValid())
-        rebuildGridImage();
-
+    keepGridImageValid();
     if (gridImage.isValid() && gridScale > 0.0f)
         g.drawImageTransformed (gridImage, juce::AffineTransform::translation (-gridPhase.x, -gridPhase.y)
                                                .scaled (1.0f / gridScale));
@@ -706,36 +1006,364 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     if (! (plotWidth > 0.0f) || ! (plotHeight > 0.0f))
         return;
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (getPlotArea().getSmallestIntegerContainer());
+    if (subBassGlow > 0.001f)
+    {
+        const float w = 0.18f * plotWidth * subBassGlow;
+        const juce::Colour glow (kGlowColour);
+        g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.45f * subBassGlow), plotX, 0.0f,
+                                                 glow.withAlpha (0.0f), plotX + w, 0.0f, false));
+        g.fillRect (juce::Rectangle<float> (plotX, plotY, w, plotHeight));
+    }
+
+    if (curvesDirty || ! curveImage.isValid() || UIScale::isContentLost (curveImage))
+        renderCurveImage();
+
+    if (curveImage.isValid())
+        g.drawImage (curveImage, 0, 0, getWidth(), getHeight(), 0, 0, curveImage.getWidth(), curveImage.getHeight());
+
+    paintOverlays (g);
+}
+
+void SpectrumAnalyzer::renderCurveImage()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    if (width < 1 || height < 1)
+    {
+        curveImage = juce::Image();
+        return;
+    }
+
+    float displayScale = 1.0f;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        displayScale = static_cast<float> (display->scale);
+    const float c = std::min (highDpiSpectrum ? std::max (kMinHighDpiCurveScale, displayScale) : 1.0f,
+                              currentDeviceScale());
+
+    const int imageWidth = std::max (1, juce::roundToInt (static_cast<float> (width) * c));
+    const int imageHeight = std::max (1, juce::roundToInt (static_cast<float> (height) * c));
+    if (curveImage.isValid() && curveImage.getWidth() == imageWidth && curveImage.getHeight() == imageHeight)
+    {
+        curveImage.clear (curveImage.getBounds());
+    }
+    else
+    {
+        curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
+        JuceCompat::disableImageBackup (curveImage);
+    }
+    curveImageScale = c;
+
+    if (c > 0.0f)
+    {
+        juce::Graphics g (curveImage);
+        g.addTransform (juce::AffineTransform::scale (c));
+        g.reduceClipRegion (getPlotArea().toNearestInt());
+
+        for (const auto type : drawOrder)
+        {
+            switch (type)
+            {
+                case CurveDrawOrder::Primary:
+                    if (primaryVisible)
+                        paintSinglePath (g, primaryPath, primaryColour);
+                    break;
+                case CurveDrawOrder::Secondary:
+                    if (secondaryVisible)
+                        paintSinglePath (g, secondaryPath, secondaryColour);
+                    break;
+                case CurveDrawOrder::Ghost:
+                    paintGhost (g);
+                    break;
+                case CurveDrawOrder::PeakHold:
+                    paintPeaks (g);
+                    break;
+                case CurveDrawOrder::ReferenceLines:
+                    referenceLines.paint (g, getPlotArea(), displayRange, slope, splitView);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    curvesDirty = false;
+}
+
+void SpectrumAnalyzer::paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const
+{
+    const float b = displayBrightness;
+    const auto bright = colour.withMultipliedBrightness (std::max (b, 1.0f));
     const auto origin = juce::AffineTransform::translation (plotX, plotY);
 
-    const auto stroke = [&] (const juce::Path& path, juce::Colour colour)
+    if (fillMode == SpectrumFillMode::Solid)
     {
-        g.setColour (colour);
+        g.setColour (bright.withAlpha (std::min (0.5f * b, 1.0f)));
+        g.fillPath (path, origin);
+    }
+    else if (fillMode == SpectrumFillMode::Gradient)
+    {
+        const int rows = std::clamp (static_cast<int> (std::nearbyint (plotHeight)), 2, kMaxGradientRows);
+        if (! gradientStrip.isValid() || gradientStripColour != colour
+            || ! JuceCompat::approximatelyEqual (gradientStripBrightness, b) || gradientStripRows != rows
+            || UIScale::isContentLost (gradientStrip))
+        {
+            gradientStrip = juce::Image (juce::Image::ARGB, 1, rows, true);
+            juce::Graphics sg (gradientStrip);
+            sg.setGradientFill (juce::ColourGradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, 0.0f,
+                                                      colour.withAlpha (0.0f), 0.0f, static_cast<float> (rows), false));
+            sg.fillAll();
+            gradientStripColour = colour;
+            gradientStripBrightness = b;
+            gradientStripRows = rows;
+        }
+
+        g.setFillType (juce::FillType (gradientStrip, juce::AffineTransform::scale (plotWidth, plotHeight / static_cast<float> (rows))
+                                                          .translated (plotX, plotY)));
+        g.fillPath (path, origin);
+    }
+
+    g.setColour (bright.withMultipliedAlpha (b));
+    g.strokePath (path, juce::PathStrokeType (1.0f), origin);
+}
+
+void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
+{
+    if (! ghostVisible || ghostPrimaryPath.isEmpty())
+        return;
+
+    const auto origin = juce::AffineTransform::translation (plotX, plotY);
+    const auto draw = [&] (const juce::Path& path, juce::Colour colour)
+    {
+        g.setColour (colour.withAlpha (0.08f));
+        g.fillPath (path, origin);
+        g.setColour (colour.withAlpha (0.35f));
         g.strokePath (path, juce::PathStrokeType (1.0f), origin);
     };
+
+    if (secondaryVisible)
+        draw (ghostSecondaryPath, refSecondaryColour);
+    if (primaryVisible)
+        draw (ghostPrimaryPath, refPrimaryColour);
+}
+
+void SpectrumAnalyzer::paintPeakHold (juce::Graphics& g, const juce::Path& path, juce::Colour colour) const
+{
+    const float b = displayBrightness;
+    g.setColour (colour.interpolatedWith (juce::Colours::white, 0.45f)
+                     .withMultipliedBrightness (std::max (b, 1.0f))
+                     .withAlpha (std::min (0.8f * b, 1.0f)));
+    g.strokePath (path, juce::PathStrokeType (1.0f), juce::AffineTransform::translation (plotX, plotY));
+}
+
+void SpectrumAnalyzer::paintPeaks (juce::Graphics& g) const
+{
+    if (! infinitePeak)
+        return;
 
     if (ghostVisible)
     {
         if (secondaryVisible)
-            stroke (ghostSecondaryPath, refSecondaryColour.withMultipliedAlpha (0.35f));
+            paintPeakHold (g, ghostPeakSecondaryPath, refSecondaryColour);
         if (primaryVisible)
-            stroke (ghostPrimaryPath, refPrimaryColour.withMultipliedAlpha (0.35f));
+            paintPeakHold (g, ghostPeakPrimaryPath, refPrimaryColour);
     }
     if (secondaryVisible)
-        stroke (secondaryPath, secondaryColour);
+        paintPeakHold (g, peakSecondaryPath, secondaryColour);
     if (primaryVisible)
-        stroke (primaryPath, primaryColour);
-    if (infinitePeak)
+        paintPeakHold (g, peakPrimaryPath, primaryColour);
+}
+
+//==============================================================================
+// Overlays
+
+void SpectrumAnalyzer::paintOverlays (juce::Graphics& g) const
+{
+    if (auditFilter.active && ! auditFilter.responsePath.isEmpty())
+        auditFilter.paint (g, getPlotArea(), displayRange, backgroundColour);
+
+    paintBandHover (g);
+    paintSoloBand (g);
+    paintHoverReadout (g);
+    paintPianoKey (g);
+}
+
+void SpectrumAnalyzer::paintBandHover (juce::Graphics& g) const
+{
+    if (! bandHintsVisible || hoveredBand < 0 || hoveredBand >= static_cast<int> (kBands.size()) || soloBand >= 0)
+        return;
+
+    const auto& band = kBands[static_cast<size_t> (hoveredBand)];
+    const float low = std::max (band.lowHz, displayRange.minFreq);
+    const float high = std::min (band.highHz, displayRange.maxFreq);
+    if (! (low < high))
+        return;
+
+    const float x0 = plotX + displayRange.frequencyToX (low, plotWidth);
+    const float x1 = plotX + displayRange.frequencyToX (high, plotWidth);
+    g.setColour (ColorPalette::blueAccent.withAlpha (0.18f));
+    g.fillRect (juce::Rectangle<float> (x0, static_cast<float> (SpectrumGrid::kBandStripTop), x1 - x0,
+                                        static_cast<float> (SpectrumGrid::kBandStripHeight)));
+}
+
+void SpectrumAnalyzer::paintSoloBand (juce::Graphics& g) const
+{
+    if (soloBand < 0 || ! (soloBandLow < soloBandHigh))
+        return;
+
+    const float low = std::max (soloBandLow, displayRange.minFreq);
+    const float high = std::min (soloBandHigh, displayRange.maxFreq);
+    if (! (low < high))
+        return;
+
+    const auto k = soloReject ? juce::Colour (kRejectColour) : ColorPalette::blueAccent;
+    const float x0 = plotX + displayRange.frequencyToX (low, plotWidth);
+    const float x1 = plotX + displayRange.frequencyToX (high, plotWidth);
+    const float bottom = plotY + plotHeight;
+
+    g.setGradientFill (juce::ColourGradient (k.withAlpha (0.0f), 0.0f, plotY, k.withAlpha (0.15f), 0.0f, bottom, false));
+    g.fillRect (juce::Rectangle<float> (x0, plotY, x1 - x0, plotHeight));
+
+    g.setColour (k.withAlpha (0.6f));
+    const auto edge = [&] (float x)
     {
-        if (secondaryVisible)
-            stroke (peakSecondaryPath, secondaryColour.interpolatedWith (juce::Colours::white, 0.45f));
-        if (primaryVisible)
-            stroke (peakPrimaryPath, primaryColour.interpolatedWith (juce::Colours::white, 0.45f));
+        if (soloReject)
+        {
+            const float dashes[] = { 4.0f, 3.0f };
+            g.drawDashedLine (juce::Line<float> (x, plotY, x, bottom), dashes, 2, 1.0f);
+        }
+        else
+        {
+            g.fillRect (juce::Rectangle<float> (std::trunc (x), plotY, 1.0f, plotHeight));
+        }
+    };
+
+    if (soloBandLow > displayRange.minFreq)
+        edge (x0);
+    if (soloBandHigh < displayRange.maxFreq)
+        edge (x1);
+}
+
+juce::Rectangle<float> SpectrumAnalyzer::readoutBounds() const
+{
+    const auto font = Typography::makeFixedFont (14.0f * Typography::textScale);
+    const float h = std::ceil (font.getHeight());
+    const float textWidth = std::max ({ JuceCompat::getStringWidth (font, SpectrumTooltip::frequencyText (hoverFrequency)),
+                                        JuceCompat::getStringWidth (font, SpectrumTooltip::levelText (hoverLevelDb)),
+                                        JuceCompat::getStringWidth (font, SpectrumTooltip::freqToNote (hoverFrequency)) });
+    const float w = std::max (SpectrumTooltip::kMinBoxWidth, textWidth + 20.0f);
+    return SpectrumTooltip::boxBounds (hoverPosition, w, 3.0f * h + 26.0f, getPlotArea());
+}
+
+void SpectrumAnalyzer::paintHoverReadout (juce::Graphics& g) const
+{
+    if (! hoverActive)
+        return;
+
+    const float lane = laneHeight (plotHeight);
+    g.setColour (ColorPalette::textMuted.withAlpha (0.4f));
+    g.fillRect (juce::Rectangle<float> (std::trunc (hoverPosition.x), plotY, 1.0f, plotHeight));
+    if (splitView)
+    {
+        for (const float top : { plotY, plotY + lane })
+            g.fillRect (juce::Rectangle<float> (plotX, std::trunc (displayRange.levelToY (hoverLevelDb, top, lane)),
+                                                plotWidth, 1.0f));
+    }
+    else
+    {
+        g.fillRect (juce::Rectangle<float> (plotX, std::trunc (hoverPosition.y), plotWidth, 1.0f));
     }
 
-    curvesDirty = false;
+    if (! showTooltip)
+        return;
+
+    if (currentSampleRate > 0.0 && numBins > 1)
+    {
+        const double binHz = currentSampleRate / fftSize;
+        const int bin = std::clamp (static_cast<int> (std::lround (hoverFrequency / binHz)), 1, numBins - 1);
+        const auto dot = [&] (const std::vector<float>& levels, float top, juce::Colour colour)
+        {
+            if (static_cast<size_t> (bin) >= levels.size())
+                return;
+            const float y = displayRange.levelToY (levels[static_cast<size_t> (bin)], top, lane);
+            g.setColour (colour.withAlpha (0.9f));
+            g.fillEllipse (hoverPosition.x - 3.0f, y - 3.0f, 6.0f, 6.0f);
+        };
+        if (primaryVisible)
+            dot (displayPrimary, plotY, primaryColour);
+        if (secondaryVisible)
+            dot (displaySecondary, plotY + secondaryOffset (plotHeight), secondaryColour);
+    }
+
+    const auto font = Typography::makeFixedFont (14.0f * Typography::textScale);
+    const float h = std::ceil (font.getHeight());
+    const auto box = readoutBounds();
+
+    g.setColour (backgroundColour.withAlpha (0.9f));
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (ColorPalette::border.withAlpha (0.5f));
+    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+
+    g.setFont (font);
+    const juce::String rows[] = { SpectrumTooltip::frequencyText (hoverFrequency),
+                                  SpectrumTooltip::levelText (hoverLevelDb),
+                                  SpectrumTooltip::freqToNote (hoverFrequency) };
+    for (int k = 0; k < 3; ++k)
+    {
+        g.setColour (k < 2 ? ColorPalette::textLight : ColorPalette::primaryGreen);
+        g.drawText (rows[k],
+                    juce::Rectangle<float> (std::trunc (box.getX()) + 10.0f,
+                                            std::trunc (box.getY()) + 7.0f + static_cast<float> (k) * (h + 4.0f),
+                                            box.getWidth() - 20.0f, h + 4.0f),
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void SpectrumAnalyzer::paintPianoKey (juce::Graphics& g) const
+{
+    const auto& r = displayRange;
+    if (! pianoKeyboardVisible || ! hoverActive || ! (plotWidth > 0.0f) || ! (r.minFreq < r.maxFreq)
+        || hoverFrequency < r.minFreq || hoverFrequency > r.maxFreq)
+        return;
+
+    const float f = hoverFrequency;
+    const int n = f > 0.000001f ? std::clamp (static_cast<int> (std::lround (12.0f * std::log2 (f / 440.0f) + 69.0f)), 0, 127)
+                                : 0;
+
+    float lower, upper, keyHeight;
+    const auto stripHeight = static_cast<float> (kPianoStripHeight);
+    if (SpectrumGrid::isBlackKey (n))
+    {
+        lower = static_cast<float> (n) - SpectrumGrid::kPianoBlackKeyHalfWidth;
+        upper = static_cast<float> (n) + SpectrumGrid::kPianoBlackKeyHalfWidth;
+        keyHeight = SpectrumGrid::kPianoBlackKeyShare * stripHeight;
+    }
+    else
+    {
+        lower = SpectrumGrid::isBlackKey (n - 1) ? static_cast<float> (n - 1) : static_cast<float> (n) - 0.5f;
+        upper = SpectrumGrid::isBlackKey (n + 1) ? static_cast<float> (n + 1) : static_cast<float> (n) + 0.5f;
+        keyHeight = stripHeight;
+    }
+
+    const auto noteX = [&] (float note)
+    {
+        return plotX + r.frequencyToX (std::clamp (SpectrumGrid::noteToFrequency (note), r.minFreq, r.maxFreq), plotWidth);
+    };
+
+    const float stripTop = plotY + plotHeight;
+    const juce::Rectangle<float> strip (plotX, stripTop, plotWidth, stripHeight);
+    float x0 = noteX (lower);
+    float x1 = noteX (upper);
+    if (x1 - x0 < 2.0f)
+    {
+        const float centre = (x0 + x1) * 0.5f;
+        x0 = centre - 1.0f;
+        x1 = centre + 1.0f;
+    }
+
+    g.setColour (ColorPalette::blueAccent.withAlpha (0.55f));
+    g.fillRect (juce::Rectangle<float> (x0, stripTop, x1 - x0, keyHeight).getIntersection (strip));
+    g.setColour (ColorPalette::blueAccent);
+    g.fillRect (juce::Rectangle<float> (std::round (plotX + r.frequencyToX (f, plotWidth)), stripTop, 1.0f, stripHeight));
 }
 
 //==============================================================================
@@ -937,7 +1565,9 @@ void SpectrumAnalyzer::setFftOrder (int order)
     // The rings' storage is sized for the largest order, so nothing outside 8..16 may pass.
     fftOrder = std::clamp (order, kMinOrder, kMaxOrder);
     fftSize = 1 << fftOrder;
-    ringCapacity = 2 * fftSize;
+    // Two frames, and never less than two ticks at the highest rate: at small sizes 2N is
+    // shorter than one tick and the rings would drop samples on every tick.
+    ringCapacity = std::max (2 * fftSize, minFifoWorkingSize);
     numBins = fftSize / 2 + 1;
     hopSize = std::max (1, fftSize / overlapFactor);
 

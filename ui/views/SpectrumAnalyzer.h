@@ -60,6 +60,15 @@ public:
     std::function<void()> onDrawOrderChanged;
 
     void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // The area a hover move repaints: the plot and, when shown, the piano strip under it.
+    juce::Rectangle<int> hoverRepaintArea() const;
     void setHintManager (HintManager* manager) noexcept { hintManager = manager; }
     void setBandHintsVisible (bool visible);
     void setPianoKeyboardVisible (bool visible);
@@ -180,6 +189,20 @@ public:
     const juce::Image& getGridImage() const noexcept { return gridImage; }
     float getSubBassGlow() const noexcept { return subBassGlow; }
     bool isCurvesDirty() const noexcept { return curvesDirty; }
+    const juce::Image& getCurveImage() const noexcept { return curveImage; }
+    ToggleButton& getFullscreenButton() noexcept { return fullscreenButton; }
+    bool isHoverActive() const noexcept { return hoverActive; }
+    juce::Point<float> getHoverPosition() const noexcept { return hoverPosition; }
+    float getHoverFrequency() const noexcept { return hoverFrequency; }
+    float getHoverLevelDb() const noexcept { return hoverLevelDb; }
+    int getSoloBand() const noexcept { return soloBand; }
+    bool isSoloRejecting() const noexcept { return soloReject; }
+    bool isSoloLatched() const noexcept { return soloLatched; }
+    int getHoveredBand() const noexcept { return hoveredBand; }
+    int getHintZone() const noexcept { return hintZone; }
+    const AuditFilter& getAuditFilter() const noexcept { return auditFilter; }
+    // The hover readout box for the current pointer and text size.
+    juce::Rectangle<float> readoutBounds() const;
     // Frames analysed since construction.
     int getLiveFrameCount() const noexcept { return liveFrameCount; }
     int getGhostFrameCount() const noexcept { return ghostFrameCount; }
@@ -195,8 +218,8 @@ protected:
                     float yOffset) const;
 
 private:
-    // Circular history of a ring: N for the frame plus 2N for a tick's worth of new samples,
-    // so every frame of a tick finds the samples of its own time span.
+    // Circular history of a ring: N for the frame plus the FIFO's working size, the most a
+    // tick can drain, so every frame of a tick finds the samples of its own time span.
     int historyLength() const noexcept { return fftSize + ringCapacity; }
     // Runs the frames that complete within the k newest samples of the ring's history;
     // returns how many ran.
@@ -210,6 +233,31 @@ private:
     void curvesChanged();
     bool validLine (int index) const noexcept { return index >= 0 && index < referenceLines.count; }
     void drawGridImageInto (juce::Graphics& g);
+    float currentDeviceScale() const;
+    void keepGridImageValid();
+    void renderCurveImage();
+    void paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const;
+    void paintPeakHold (juce::Graphics& g, const juce::Path& path, juce::Colour colour) const;
+    void paintGhost (juce::Graphics& g) const;
+    void paintPeaks (juce::Graphics& g) const;
+    void paintOverlays (juce::Graphics& g) const;
+    void paintBandHover (juce::Graphics& g) const;
+    void paintSoloBand (juce::Graphics& g) const;
+    void paintHoverReadout (juce::Graphics& g) const;
+    void paintPianoKey (juce::Graphics& g) const;
+
+    // Mouse helpers.
+    bool inBandStrip (juce::Point<float> p) const noexcept;
+    bool inPlot (juce::Point<float> p) const noexcept;
+    float stripFrequency (float x) const noexcept;
+    static int bandOf (float frequencyHz) noexcept;
+    juce::Rectangle<int> bandStripArea() const noexcept;
+    void startSolo (int band, bool reject, bool latched);
+    void moveSolo (int band);
+    void endSolo();
+    void reportSolo() const;
+    void showHint (int zone);
+    void updateAudition (juce::Point<float> p, bool pinned);
 
     ToggleButton fullscreenButton { "FS", juce::Colour() };
 
@@ -229,10 +277,10 @@ private:
     // Curve image (painting).
     juce::Image curveImage;
     float curveImageScale = 1.0f;
-    juce::Image gradientStrip;
-    juce::Colour gradientStripColour;
-    float gradientStripBrightness = 0.0f;
-    int gradientStripRows = 0;
+    mutable juce::Image gradientStrip;
+    mutable juce::Colour gradientStripColour;
+    mutable float gradientStripBrightness = 0.0f;
+    mutable int gradientStripRows = 0;
     bool curvesDirty = true;
 
     float plotX = 0.0f, plotY = 0.0f, plotWidth = 0.0f, plotHeight = 0.0f;

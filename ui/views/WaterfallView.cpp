@@ -3,6 +3,8 @@
 #include "core/SharedTypes.h"
 #include "ui/look/ColorPalette.h"
 #include "ui/look/Typography.h"
+#include "ui/look/UILabels.h"
+#include "ui/views/SpectrumGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,7 @@
 
 namespace
 {
-constexpr int kFifoSize = 16384;
+constexpr int kFifoSize = 32768; // the largest working size: two ticks at the highest rate
 constexpr int kHistorySize = 4096;
 constexpr int kMinOrder = 11;
 constexpr int kMaxOrder = 13;
@@ -71,19 +73,6 @@ juce::Colour interpolateStops (const ColourStop (&stops)[N], float t)
     };
     return juce::Colour (channel (lo.red, hi.red), channel (lo.green, hi.green), channel (lo.blue, hi.blue));
 }
-
-// Major axis lines and their captions, the same values as the spectrum's grid.
-constexpr float kLogFreqLines[] { 2, 5, 10, 20, 40, 80, 120, 200, 500, 1000, 2000, 5000, 10000, 20000, 30000, 40000 };
-const char* const kLogFreqCaptions[] { "2",  "5",  "10", "20", "40",  "80",  "120", "200",
-                                       "500", "1k", "2k", "5k", "10k", "20k", "30k", "40k" };
-
-constexpr float kLinearFreqLines[] { 2000,  4000,  6000,  8000,  10000, 12000, 14000, 16000, 18000,
-                                     20000, 24000, 28000, 32000, 36000, 40000, 44000, 48000 };
-const char* const kLinearFreqCaptions[] { "2k",  "4k",  "6k",  "8k",  "10k", "12k", "14k", "16k", "18k",
-                                          "20k", "24k", "28k", "32k", "36k", "40k", "44k", "48k" };
-
-static_assert (std::size (kLogFreqLines) == std::size (kLogFreqCaptions));
-static_assert (std::size (kLinearFreqLines) == std::size (kLinearFreqCaptions));
 
 int lutIndexFor (float level) noexcept
 {
@@ -165,12 +154,14 @@ void WaterfallView::applyFftOrder (int order)
     for (auto* spectrogram : { &mainSpectrogram, &ghostSpectrogram })
         spectrogram->setup (order, rate, displayRange.minDb);
 
-    // The histories hold exactly one frame and the FIFOs work with two frames' worth. The
-    // working size changes through the ring's handshake with the audio thread.
+    // The histories hold exactly one frame; the FIFOs work with two frames' worth, and never
+    // less than two ticks at the highest rate, or a tick at a high rate would find them full.
+    // The working size changes through the ring's handshake with the audio thread.
+    static_assert (kFifoSize >= std::max (2 << kMaxOrder, minFifoWorkingSize));
     for (auto* r : { &ring, &ghostRing })
     {
         r->resizeHistory (fftSize);
-        r->setWorkingSize (2 * fftSize);
+        r->setWorkingSize (std::max (2 * fftSize, minFifoWorkingSize));
     }
 
     frameLeft.assign (static_cast<size_t> (fftSize), 0.0f);
@@ -601,57 +592,27 @@ void WaterfallView::paintFrequencyAxis (juce::Graphics& g) const
     const int height = plotArea.getHeight();
 
     const auto columnOf = [&] (float f) { return juce::roundToInt (plotX + range.frequencyToX (f, plotWidth)); };
-    const auto inRange = [&] (float f) { return f >= range.minFreq && f <= range.maxFreq; };
 
     // Minor lines.
     g.setColour (gridColour.withMultipliedAlpha (kMinorLineAlpha));
-    const auto minorLine = [&] (float f)
-    {
-        if (inRange (f))
-            g.fillRect (columnOf (f), top, 1, height);
-    };
-
-    const int topFreq = std::isfinite (range.maxFreq) ? juce::jlimit (0, 400000, static_cast<int> (range.maxFreq)) : 0;
-    if (range.isLinear())
-    {
-        for (int f = 250; f <= 20000; f += 250)
-            minorLine (static_cast<float> (f));
-    }
-    else
-    {
-        for (int decade = 1; decade <= 100; decade *= 10)
-            for (int m = 1; m <= 9; ++m)
-                minorLine (static_cast<float> (m * decade));
-        for (int f = 1000; f <= 20000; f += 500)
-            minorLine (static_cast<float> (f));
-    }
-    for (int f = 21000; f <= topFreq; f += 1000)
-        minorLine (static_cast<float> (f));
+    for (const float f : SpectrumGrid::minorFrequencies (range))
+        g.fillRect (columnOf (f), top, 1, height);
 
     // Major lines with their captions below the plot.
     g.setFont (Typography::makeFixedFont (kAxisFontHeight * Typography::textScale));
     const auto labelY = static_cast<int> (static_cast<float> (top + height + 2));
 
-    const auto majorLines = [&] (const auto& lines, const auto& captions)
+    const bool linear = range.isLinear();
+    const float* lines = linear ? SpectrumGrid::linearFreqLines.data() : SpectrumGrid::logFreqLines.data();
+    const auto& captions = linear ? UILabels::Spectrum::linearFrequencyLabels : UILabels::Spectrum::frequencyLabels;
+    for (const int i : SpectrumGrid::majorFrequencyLines (range))
     {
-        for (size_t i = 0; i < std::size (lines); ++i)
-        {
-            const float f = lines[i];
-            if (! inRange (f))
-                continue;
-
-            const int x = columnOf (f);
-            g.setColour (gridColour);
-            g.fillRect (x, top, 1, height);
-            g.setColour (labelColour);
-            g.drawText (captions[i], juce::Rectangle<int> (static_cast<int> (plotX + range.frequencyToX (f, plotWidth) - 18.0f),
-                                                           labelY, 36, 14),
-                        juce::Justification::centred, false);
-        }
-    };
-
-    if (range.isLinear())
-        majorLines (kLinearFreqLines, kLinearFreqCaptions);
-    else
-        majorLines (kLogFreqLines, kLogFreqCaptions);
+        const float f = lines[i];
+        g.setColour (gridColour);
+        g.fillRect (columnOf (f), top, 1, height);
+        g.setColour (labelColour);
+        g.drawText (captions[i], juce::Rectangle<int> (static_cast<int> (plotX + range.frequencyToX (f, plotWidth) - 18.0f),
+                                                       labelY, 36, 14),
+                    juce::Justification::centred, false);
+    }
 }

@@ -6,7 +6,7 @@
 #include "ui/views/AudioVisualizerBase.h"
 #include "ui/views/FFTProcessor.h"
 #include "ui/views/ReassignedSpectrogram.h"
-#include "ui/views/WaterfallRange.h"
+#include "ui/views/DisplayRange.h"
 
 #include <array>
 #include <vector>
@@ -65,7 +65,7 @@ public:
     bool isGhostLaneVisible() const noexcept { return ghostLaneVisible; }
     bool isFrozen() const noexcept { return frozen; }
     float getDisplayBrightness() const noexcept { return displayBrightness; }
-    const WaterfallRange& getDisplayRange() const noexcept { return displayRange; }
+    const DisplayRange& getDisplayRange() const noexcept { return displayRange; }
     juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
     const Lane& getMainLane() const noexcept { return mainLane; }
     const Lane& getGhostLane() const noexcept { return ghostLane; }
@@ -120,7 +120,8 @@ private:
     int channelMode = 0;
     bool ghostLaneVisible = false;
     bool frozen = false;
-    WaterfallRange displayRange;
+    // 20 Hz to 20 kHz until a rate arrives; levels from -100 to 0 dB.
+    DisplayRange displayRange { 20.0f, 20000.0f, 9.9657843f, -100.0f, 0.0f };
     bool followNyquist = true;
     juce::Rectangle<int> plotArea;
     int columns = 0;

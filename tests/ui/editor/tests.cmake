@@ -2,6 +2,7 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HeaderBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FooterBarTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorAudioThreadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UIControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelControlsTest.cpp

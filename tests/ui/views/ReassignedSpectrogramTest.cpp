@@ -11,9 +11,9 @@ namespace
 {
 constexpr int kColumns = 1000;
 
-WaterfallRange rangeFor (double sampleRate, int order)
+DisplayRange rangeFor (double sampleRate, int order)
 {
-    WaterfallRange range;
+    DisplayRange range;
     range.minFreq = std::max (20.0f, static_cast<float> (sampleRate / (1 << order)));
     range.maxFreq = static_cast<float> (sampleRate * 0.5);
     range.log2Span = std::log2 (range.maxFreq / range.minFreq);

@@ -409,11 +409,12 @@ TEST_F (SpectrumTest, FftSizeChangesWhileAnotherThreadPushesWithoutPause)
     {
         const int order = 8 + (i * 5) % 9;
         s.setFftOrder (order);
-        ASSERT_EQ (s.ring.getWorkingSize(), 2 << order);
+        const int workingSize = std::max (2 << order, AudioVisualizerBase::minFifoWorkingSize);
+        ASSERT_EQ (s.ring.getWorkingSize(), workingSize);
         for (int t = 0; t < 3; ++t)
         {
             s.runTick();
-            ASSERT_LT (s.ring.getNumReady(), 2 << order);
+            ASSERT_LT (s.ring.getNumReady(), workingSize);
         }
     }
 
@@ -431,3 +432,57 @@ TEST_F (SpectrumTest, FftSizeChangesWhileAnotherThreadPushesWithoutPause)
     EXPECT_NEAR (s.getLatestPrimary()[100], 0.0f, 0.1f);
 }
 } // namespace
+
+//==============================================================================
+// A continuous tone arrives in host blocks, 16 ms of it between ticks: at the smallest FFT
+// size every sample reaches the analysis, so each tick runs one frame per hop of both the
+// live and the reference signal.
+class SmallFftTickTest : public SpectrumTest, public testing::WithParamInterface<double>
+{
+};
+
+TEST_P (SmallFftTickTest, EveryTickAnalysesAllItsSamples)
+{
+    const double rate = GetParam();
+    SpectrumProbe s;
+    s.setSize (800, 400);
+    s.useSampleRate (rate);
+    s.setFftOrder (8);
+    s.setOverlapFactor (4);
+    const int hop = s.getHopSize();
+    const auto samplesPerTick = static_cast<int> (rate * AudioVisualizerBase::tickIntervalMs / 1000.0);
+    ASSERT_EQ (samplesPerTick % hop, 0);
+
+    SineSource live { 1000.0, rate }, reference { 3000.0, rate };
+    const auto tick = [&]
+    {
+        for (int done = 0; done < samplesPerTick; done += 256)
+        {
+            const int n = std::min (256, samplesPerTick - done);
+            s.pushStereoData (live.next (n));
+            s.pushGhostData (reference.next (n));
+        }
+        s.runTick();
+    };
+
+    tick(); // the first frame's worth warms up
+    tick();
+    const int liveBefore = s.getLiveFrameCount();
+    const int ghostBefore = s.getGhostFrameCount();
+    constexpr int kTicks = 20;
+    for (int i = 0; i < kTicks; ++i)
+        tick();
+
+    EXPECT_EQ (s.getLiveFrameCount() - liveBefore, kTicks * samplesPerTick / hop);
+    EXPECT_EQ (s.getGhostFrameCount() - ghostBefore, kTicks * samplesPerTick / hop);
+
+    // No gap in the stream: the tone stays one clean line, its neighbourhood well below it.
+    const auto& curve = s.getLatestPrimary();
+    const auto peak = static_cast<size_t> (std::lround (1000.0 / (rate / s.getFftSize())));
+    const auto far = static_cast<size_t> (std::lround (9000.0 / (rate / s.getFftSize())));
+    EXPECT_GT (curve[peak] - curve[far], 40.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, SmallFftTickTest, testing::Values (48000.0, 192000.0),
+                          [] (const testing::TestParamInfo<double>& info)
+                          { return "At" + std::to_string (static_cast<int> (info.param / 1000.0)) + "k"; });

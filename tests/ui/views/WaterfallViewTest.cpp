@@ -186,7 +186,8 @@ TEST (WaterfallViewTest, ConstructionUsesOrder12At120RowsWithAFullFrameOfWarmUp)
 }
 
 // The FFT size changes the rings through their working-size handshake: two frames of FIFO
-// and one frame of history, on both the live and the reference ring.
+// (at least two ticks at the highest rate) and one frame of history, on both the live and
+// the reference ring.
 TEST (WaterfallViewTest, FftOrderSetsBothRingsAndIsClamped)
 {
     TestWaterfall view;
@@ -197,7 +198,7 @@ TEST (WaterfallViewTest, FftOrderSetsBothRingsAndIsClamped)
         const int n = 1 << order;
         for (const AudioRingBuffer* r : { &view.ring, &view.ghostRing })
         {
-            EXPECT_EQ (r->getWorkingSize(), 2 * n);
+            EXPECT_EQ (r->getWorkingSize(), std::max (2 * n, AudioVisualizerBase::minFifoWorkingSize));
             EXPECT_EQ (r->getHistorySize(), n);
             EXPECT_TRUE (r->isAccepting());
         }
@@ -873,3 +874,43 @@ TEST_P (WaterfallPaintTest, AxisAndReferenceCaption)
 
 INSTANTIATE_TEST_SUITE_P (Themes, WaterfallPaintTest, velmo::test::allThemes, velmo::test::themeName);
 } // namespace
+
+// At the smallest FFT size the rings still take a whole tick at high rates, also one that
+// comes half a tick late: nothing waits in a FIFO that has no room.
+class WaterfallTickTest : public testing::TestWithParam<std::pair<double, int>>
+{
+};
+
+TEST_P (WaterfallTickTest, RingsTakeEveryTickWhole)
+{
+    const auto [rate, tickMs] = GetParam();
+    TestWaterfall view;
+    view.useSampleRate (rate);
+    view.setFftOrder (11);
+    const auto samplesPerTick = static_cast<int> (rate * tickMs / 1000.0);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    for (int t = 0; t < 3; ++t)
+    {
+        for (int done = 0; done < samplesPerTick; done += 512)
+        {
+            juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), 2, std::min (512, samplesPerTick - done));
+            view.pushStereoData (part);
+            view.pushGhostData (part);
+        }
+        EXPECT_EQ (view.ring.getNumReady(), samplesPerTick);
+        EXPECT_EQ (view.ghostRing.getNumReady(), samplesPerTick);
+        view.runTick();
+        EXPECT_EQ (view.ring.getNumReady(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, WaterfallTickTest,
+                          testing::Values (std::pair { 192000.0, 24 }, std::pair { 384000.0, 16 },
+                                           std::pair { 768000.0, 16 }, std::pair { 768000.0, 24 }),
+                          [] (const testing::TestParamInfo<std::pair<double, int>>& info)
+                          {
+                              return "At" + std::to_string (static_cast<int> (info.param.first / 1000.0)) + "k_"
+                                     + std::to_string (info.param.second) + "ms";
+                          });

@@ -1116,14 +1116,24 @@ bool VelmoAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Com
 
 bool VelmoAudioProcessorEditor::keyStateChanged (bool, juce::Component*)
 {
+    followCtrlKey();
+    return false;
+}
+
+void VelmoAudioProcessorEditor::modifierKeysChanged (const juce::ModifierKeys&)
+{
+    followCtrlKey();
+}
+
+void VelmoAudioProcessorEditor::followCtrlKey()
+{
     if (gameOverlay != nullptr || keyboardEngagement.blocksKeys())
-        return false;
+        return;
 
     if (! readFlag ("keyboardShortcutsEnabled", true))
-        return false;
+        return;
 
     uiController.handleCtrlState (juce::ModifierKeys::currentModifiers.isCtrlDown());
-    return false;
 }
 
 //==============================================================================

@@ -494,6 +494,38 @@ TEST_F (EditorKeys, CtrlFlipsListeningOnceEachTimeItGoesDownWhileAReferenceIsAva
     holdCtrl (false);
 }
 
+TEST_F (EditorKeys, CtrlPressedAloneArrivesAsAModifierChange)
+{
+    f.processor.referenceActive = true;
+    editor->addToDesktop (0);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // What the window does for Ctrl alone: only the modifier state changes.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (ctrl);
+    peer->handleModifierKeysChange();
+    EXPECT_TRUE (listening());
+    juce::ModifierKeys::currentModifiers = {};
+    peer->handleModifierKeysChange();
+    EXPECT_TRUE (listening());
+
+    // Also when the pointer is over a view that watches the modifiers itself.
+    editor->setViewMode (ViewMode::Oscilloscope);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (ctrl);
+    editor->getOscilloscope().modifierKeysChanged (juce::ModifierKeys::currentModifiers);
+    EXPECT_FALSE (listening());
+    juce::ModifierKeys::currentModifiers = {};
+    editor->getOscilloscope().modifierKeysChanged (juce::ModifierKeys::currentModifiers);
+
+    // A held Ctrl that also reaches the key-state route flips nothing more.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (ctrl);
+    peer->handleModifierKeysChange();
+    EXPECT_TRUE (listening());
+    EXPECT_FALSE (editor->keyStateChanged (true, nullptr));
+    EXPECT_TRUE (listening());
+    editor->removeFromDesktop();
+}
+
 TEST_F (EditorKeys, CtrlIsIgnoredBehindTheGates)
 {
     f.processor.referenceActive = true;
@@ -516,6 +548,7 @@ TEST_F (EditorKeys, CtrlIsIgnoredBehindTheGates)
     EXPECT_FALSE (editor->getUIController().ctrlWasDown) << "a stopped change is not remembered";
     editor->closeGameOverlay();
     pumpMessages();
+    editor->getKeyboardEngagement().engaged = true;
 
     // Ctrl still held when the gate opens: that counts as going down.
     holdCtrl (true);

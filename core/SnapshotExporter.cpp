@@ -2,8 +2,20 @@
 
 namespace SnapshotExporter
 {
+namespace
+{
+    juce::File& overrideDirectory()
+    {
+        static juce::File folder;
+        return folder;
+    }
+}
+
 juce::File snapshotDirectory()
 {
+    if (overrideDirectory() != juce::File())
+        return overrideDirectory();
+
     for (auto location : { juce::File::userPicturesDirectory,
                            juce::File::userDesktopDirectory,
                            juce::File::userHomeDirectory })
@@ -13,5 +25,10 @@ juce::File snapshotDirectory()
             return folder.getChildFile ("Velmo");
     }
     return {};
+}
+
+void setOverrideDirectory (const juce::File& folder)
+{
+    overrideDirectory() = folder;
 }
 }

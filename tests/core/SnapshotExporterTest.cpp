@@ -39,3 +39,18 @@ TEST (SnapshotExporter, NoFolderAtAllGivesTheEmptyFile)
     EXPECT_EQ (SnapshotExporter::snapshotDirectory(), juce::File());
 }
 }
+
+namespace
+{
+TEST (SnapshotExporter, OverrideFolderWinsUntilRemoved)
+{
+    velmo::test::TemporaryHome home;
+    home.path().getChildFile ("Pictures").createDirectory();
+    const auto elsewhere = home.path().getChildFile ("elsewhere/not/yet/made");
+
+    SnapshotExporter::setOverrideDirectory (elsewhere);
+    EXPECT_EQ (SnapshotExporter::snapshotDirectory(), elsewhere);
+    SnapshotExporter::setOverrideDirectory ({});
+    EXPECT_EQ (SnapshotExporter::snapshotDirectory(), home.path().getChildFile ("Pictures/Velmo"));
+}
+}

@@ -2,7 +2,9 @@
 
 #include "core/AnalyticsEvent.h"
 #include "core/AnalyzerSettings.h"
+#include "core/SnapshotExporter.h"
 #include "core/VelmoAudioProcessor.h"
+#include "ui/editor/Snapshot.h"
 #include "ui/look/CaptionTables.h"
 #include "ui/look/ColorPalette.h"
 #include "ui/look/DesktopOpener.h"
@@ -410,15 +412,184 @@ void VelmoAudioProcessorEditor::readKeyTable()
         if (! stored)
             continue;
 
-        auto code = static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, *stored));
-        if (code >= 'a' && code <= 'z')
-            code -= 32;
-        uiController.keyTable[(size_t) slot] = code;
+        const auto code = static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, *stored));
+        uiController.keyTable[(size_t) slot] = UIController::normaliseKeyCode (code);
     }
 }
 
 void VelmoAudioProcessorEditor::bindKeyboardActions()
 {
+    UIController::Actions actions;
+
+    actions.isReferenceAvailable = [this] { return processorRef.referenceActive.load(); };
+    actions.onReferenceAvailabilityChanged = [this] (bool available) { handleReferenceAvailability (available); };
+    actions.getPillState = [this]
+    {
+        UIController::PillState state;
+        state.frozen = spectrumAnalyzer.isFrozen();
+        state.primaryShown = footerBar.primaryToggle.getToggleState();
+        state.secondaryShown = footerBar.secondaryToggle.getToggleState();
+        state.monitoringReference = footerBar.ghostToggle.isLeftZoneActive();
+        state.stereoShown = footerBar.stereoToggle.getToggleState();
+        return state;
+    };
+    actions.setFrozen = [this] (bool frozen)
+    {
+        for (auto* view : footerBar.visualizers)
+            view->setFrozen (frozen);
+        waterfallView.setFrozen (frozen);
+        footerBar.freezeToggle.setToggleState (frozen, juce::dontSendNotification);
+    };
+    actions.togglePrimary = [this] { flipToggle (footerBar.primaryToggle); };
+    actions.toggleSecondary = [this] { flipToggle (footerBar.secondaryToggle); };
+    actions.togglePrimaryOutput = [this] { flipOutputEnable (FooterBar::kPrimaryEnableID); };
+    actions.toggleSecondaryOutput = [this] { flipOutputEnable (FooterBar::kSecondaryEnableID); };
+    actions.setReferenceMonitoring = [this] (bool on) { setListeningFromKeyboard (on); };
+    actions.toggleGhost = [this] { toggleGhostFromKeyboard(); };
+    actions.toggleHold = [this]
+    {
+        const auto hold = ! footerBar.holdToggle.getToggleState();
+        footerBar.holdToggle.setToggleState (hold, juce::dontSendNotification);
+        spectrumAnalyzer.setInfinitePeak (hold);
+    };
+    actions.toggleFullscreen = [this] { toggleFullscreenFromKeyboard(); };
+    // Mono sum is left out of the cycle: from it the key goes on to left/right.
+    actions.cycleChannelMode = [this] { cyclePill (footerBar.channelModePill, 3); };
+    actions.cycleSlope = [this] { cyclePill (hintBar.slopePill, (int) PillValues::kSlopeValues.size()); };
+    actions.cycleDecay = [this] { cyclePill (hintBar.decayPill, (int) PillValues::kDecayValues.size()); };
+    actions.cycleOverlap = [this] { cyclePill (hintBar.overlapPill, (int) PillValues::kOverlapFactors.size()); };
+    actions.cycleFftOrder = [this] { cyclePill (hintBar.fftPill, (int) PillValues::kFftOrders.size()); };
+    actions.cycleViewMode = [this]
+    {
+        const auto next = currentViewMode == ViewMode::Spectrum       ? ViewMode::Oscilloscope
+                          : currentViewMode == ViewMode::Oscilloscope ? ViewMode::Waterfall
+                                                                      : ViewMode::Spectrum;
+        setViewMode (next);
+        footerBar.setViewMode (next);
+    };
+    actions.toggleSpectralColoring = [this]
+    {
+        if (currentViewMode != ViewMode::Oscilloscope)
+            return;
+        const auto coloured = ! footerBar.spectralToggle.getToggleState();
+        footerBar.spectralToggle.setToggleState (coloured, juce::dontSendNotification);
+        oscilloscopeView.setSpectralColoring (coloured);
+    };
+    actions.toggleSplitView = [this] { toggleSplitViewFromKeyboard(); };
+    actions.exportSnapshot = [this] { exportSnapshot(); };
+    actions.toggleReferencePanel = [this] { toggleReferencePanelFromKeyboard(); };
+
+    uiController.configure (std::move (actions));
+}
+
+void VelmoAudioProcessorEditor::handleReferenceAvailability (bool available)
+{
+    footerBar.referenceAvailable = available;
+    footerBar.referenceToggle.setLeftZoneActive (available);
+    // The next pointer move over a footer toggle shows its hint again, now with the new text.
+    footerBar.lastHintComponent = nullptr;
+
+    auto& ghost = footerBar.ghostToggle;
+    ghost.setEnabled (available);
+    ghost.repaint();
+
+    const auto shown = available && ghost.getToggleState();
+    for (auto* view : footerBar.visualizers)
+        view->setGhostVisible (shown);
+    if (footerBar.onGhostToggled)
+        footerBar.onGhostToggled (shown);
+
+    spectrumAnalyzer.setSidechainAvailable (available);
+    oscilloscopeView.setSidechainAvailable (available);
+
+    // Whatever was heard before, the new situation starts with the mix.
+    ghost.setLeftZoneActive (false);
+    processorRef.referenceMonitoring.exchange (false);
+    spectrumAnalyzer.setReferenceMonitoring (false);
+
+    updateReferenceSourceUi();
+}
+
+void VelmoAudioProcessorEditor::setListeningFromKeyboard (bool on)
+{
+    footerBar.ghostToggle.setLeftZoneActive (on);
+    listenToReference (on);
+}
+
+void VelmoAudioProcessorEditor::toggleGhostFromKeyboard()
+{
+    auto& ghost = footerBar.ghostToggle;
+    const auto ghostOn = ! ghost.getToggleState();
+    ghost.setToggleState (ghostOn, juce::dontSendNotification);
+
+    // Without a reference the toggle keeps the choice for later, and nothing is drawn.
+    const auto shown = ghostOn && ghost.isEnabled();
+    for (auto* view : footerBar.visualizers)
+        view->setGhostVisible (shown);
+    if (footerBar.onGhostToggled)
+        footerBar.onGhostToggled (shown);
+}
+
+void VelmoAudioProcessorEditor::toggleFullscreenFromKeyboard()
+{
+    fullscreen = ! fullscreen;
+    resized();
+    spectrumAnalyzer.setFullscreenButtonState (fullscreen);
+}
+
+void VelmoAudioProcessorEditor::toggleSplitViewFromKeyboard()
+{
+    const char* key = nullptr;
+    bool split = false;
+
+    if (currentViewMode == ViewMode::Spectrum)
+    {
+        split = ! spectrumAnalyzer.isSplitView();
+        spectrumAnalyzer.setSplitView (split);
+        key = "splitSpectrum";
+    }
+    else if (currentViewMode == ViewMode::Oscilloscope)
+    {
+        split = ! oscilloscopeView.isSplitView();
+        oscilloscopeView.setSplitView (split);
+        key = "splitView";
+    }
+
+    if (key != nullptr)
+        writeValue (key, split);
+}
+
+void VelmoAudioProcessorEditor::toggleReferencePanelFromKeyboard()
+{
+    footerBar.referencePanelVisible = ! footerBar.referencePanelVisible;
+    footerBar.referenceToggle.setToggleState (footerBar.referencePanelVisible, juce::dontSendNotification);
+    if (footerBar.onReferenceToggled)
+        footerBar.onReferenceToggled (footerBar.referencePanelVisible);
+}
+
+void VelmoAudioProcessorEditor::flipOutputEnable (const char* parameterId)
+{
+    // On from 0.5, as the host's boolean parameter reads it.
+    if (auto* parameter = processorRef.getParameters().getParameter (parameterId))
+        parameter->setValueNotifyingHost (parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+}
+
+void VelmoAudioProcessorEditor::flipToggle (ToggleButton& toggle)
+{
+    // What a click on the toggle's show/hide part does.
+    toggle.setToggleState (! toggle.getToggleState(), juce::dontSendNotification);
+    if (toggle.onToggled)
+        toggle.onToggled();
+}
+
+void VelmoAudioProcessorEditor::cyclePill (DropdownPill& pill, int numOptions)
+{
+    // As choosing the next option in the pill's menu, also while the pill is hidden.
+    const auto next = (juce::jmax (-1, pill.getSelectedIndex()) + 1) % numOptions;
+    pill.setSelectedIndex (next);
+    pill.repaint();
+    if (pill.onSelect)
+        pill.onSelect (next);
 }
 
 void VelmoAudioProcessorEditor::wirePresetActionsAndUpdateNotice()
@@ -866,6 +1037,50 @@ void VelmoAudioProcessorEditor::closeGameOverlay()
 
 void VelmoAudioProcessorEditor::exportSnapshot()
 {
+    const auto panelOpen = (preferencePanel != nullptr && preferencePanel->isVisible())
+                           || (aboutPanel != nullptr && aboutPanel->isVisible())
+                           || gameOverlay != nullptr;
+    if (panelOpen)
+    {
+        showSnapshotHint (Snapshot::kRefusedHint);
+        return;
+    }
+
+    Snapshot::CaptionState caption;
+    caption.viewMode = currentViewMode;
+    caption.channelModeIndex = footerBar.channelModePill.getSelectedIndex();
+    caption.fftOrder = spectrumAnalyzer.getFftOrder();
+    caption.slope = spectrumAnalyzer.getSlope();
+    caption.minDb = spectrumAnalyzer.getMinDb();
+    caption.maxDb = spectrumAnalyzer.getMaxDb();
+
+    // The previous outcome goes first, so the picture does not show it.
+    snapshotHint = {};
+
+    const auto file = Snapshot::save (contentRoot, SnapshotExporter::snapshotDirectory(),
+                                      VelmoAudioProcessor::kVersionString, Snapshot::summaryText (caption));
+    if (file == juce::File())
+    {
+        // Stays until the next export.
+        showSnapshotHint (Snapshot::kFailedHint);
+        return;
+    }
+
+    // Neither waited for nor checked: the desktop may have no file manager at all.
+    DesktopOpener::open (file.getParentDirectory().getFullPathName());
+
+    showSnapshotHint (Snapshot::savedHintText (SnapshotExporter::snapshotDirectory()));
+    juce::Timer::callAfterDelay (Snapshot::kSuccessHintMs,
+                                 [editor = juce::Component::SafePointer<VelmoAudioProcessorEditor> (this)]
+                                 {
+                                     if (editor != nullptr)
+                                         editor->snapshotHint = {};
+                                 });
+}
+
+void VelmoAudioProcessorEditor::showSnapshotHint (const juce::String& text)
+{
+    snapshotHint = hintManager.setHint (Snapshot::kHintTitle, text, HintManager::Priority::Status);
 }
 
 //==============================================================================
@@ -901,32 +1116,78 @@ bool VelmoAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Com
 
 bool VelmoAudioProcessorEditor::keyStateChanged (bool, juce::Component*)
 {
-    if (gameOverlay != nullptr || keyboardEngagement.blocksKeys())
-        return false;
-
-    if (! readFlag ("keyboardShortcutsEnabled", true))
-        return false;
-
-    uiController.handleCtrlState (juce::ModifierKeys::currentModifiers.isCtrlDown());
+    followCtrlKey();
     return false;
 }
 
-//==============================================================================
-bool VelmoAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
+void VelmoAudioProcessorEditor::modifierKeysChanged (const juce::ModifierKeys&)
 {
-    return false;
+    followCtrlKey();
+}
+
+void VelmoAudioProcessorEditor::followCtrlKey()
+{
+    if (gameOverlay != nullptr || keyboardEngagement.blocksKeys())
+        return;
+
+    if (! readFlag ("keyboardShortcutsEnabled", true))
+        return;
+
+    uiController.handleCtrlState (juce::ModifierKeys::currentModifiers.isCtrlDown());
+}
+
+//==============================================================================
+juce::File VelmoAudioProcessorEditor::firstSupportedFile (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+    {
+        // Drags from the desktop carry absolute paths; anything else names no file of ours.
+        if (! juce::File::isAbsolutePath (path))
+            continue;
+
+        const juce::File file (path);
+        if (ReferencePanel::isSupportedAudioFile (file))
+            return file;
+    }
+    return {};
+}
+
+bool VelmoAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return firstSupportedFile (files) != juce::File();
 }
 
 void VelmoAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
 {
+    dropOverlay.setBounds (contentRoot.getLocalBounds());
+    dropOverlay.setVisible (true);
+    dropOverlay.toFront (false);
 }
 
 void VelmoAudioProcessorEditor::fileDragExit (const juce::StringArray&)
 {
+    dropOverlay.setVisible (false);
 }
 
-void VelmoAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
+void VelmoAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
 {
+    dropOverlay.setVisible (false);
+
+    const auto file = firstSupportedFile (files);
+    if (file == juce::File())
+        return;
+
+    if (! referencePanelShown)
+    {
+        footerBar.referencePanelVisible = true;
+        footerBar.referenceToggle.setToggleState (true, juce::dontSendNotification);
+        referencePanelShown = true;
+        layoutChildren (contentRoot.getLocalBounds());
+    }
+
+    // A load the user asked for: the panel switches the source to the file once it is read.
+    referencePanel.loadingFromState = false;
+    referencePanel.beginLoad (file);
 }
 
 //==============================================================================

@@ -81,6 +81,8 @@ public:
     using juce::Component::keyStateChanged;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
+    // X11 reports a modifier key pressed or released alone only as a modifier change.
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -164,6 +166,23 @@ private:
     void listenToReference (bool listen);
     bool fileReferenceActive() const;
     void exportSnapshot();
+    void showSnapshotHint (const juce::String& text);
+    // Ctrl going down flips listening to the reference; behind the same gates as the keys.
+    void followCtrlKey();
+
+    // The keyboard's actions, bound to the controller once.
+    void handleReferenceAvailability (bool available);
+    void setListeningFromKeyboard (bool on);
+    void toggleGhostFromKeyboard();
+    void toggleFullscreenFromKeyboard();
+    void toggleSplitViewFromKeyboard();
+    void toggleReferencePanelFromKeyboard();
+    void flipOutputEnable (const char* parameterId);
+    static void flipToggle (ToggleButton& toggle);
+    static void cyclePill (DropdownPill& pill, int numOptions);
+
+    // The first path naming a reference file the panel can load, or the empty file.
+    static juce::File firstSupportedFile (const juce::StringArray& paths);
 
     VelmoAudioProcessor& processorRef;
     UIController uiController;

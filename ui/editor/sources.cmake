@@ -11,5 +11,6 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UIController.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveform.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Snapshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditor.cpp
 )

@@ -1385,6 +1385,9 @@ void OscilloscopeView::modifierKeysChanged (const juce::ModifierKeys& keys)
 {
     if (isMouseOver())
         updateHint (keys.isAltDown());
+
+    // The editor listens for Ctrl too.
+    juce::Component::modifierKeysChanged (keys);
 }
 
 void OscilloscopeView::updateHint (bool altHeld)

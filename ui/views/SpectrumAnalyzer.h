@@ -50,6 +50,10 @@ public:
     std::function<void (bool)> onFullscreenToggled;
     std::function<void()> onDbRangeChanged;
 
+    // The corner fullscreen button's state, set without calling onFullscreenToggled.
+    void setFullscreenButtonState (bool on) { fullscreenButton.setToggleState (on, juce::dontSendNotification); }
+    bool getFullscreenButtonState() const noexcept { return fullscreenButton.getToggleState(); }
+
     // Whoever changes it calls onDrawOrderChanged, so a frozen or silent view restacks too.
     CurveDrawOrder drawOrder { CurveDrawOrder::Primary, CurveDrawOrder::Secondary, CurveDrawOrder::Ghost,
                                CurveDrawOrder::PeakHold, CurveDrawOrder::ReferenceLines };

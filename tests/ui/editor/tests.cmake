@@ -11,10 +11,14 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceWaveformTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SnapshotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorRenderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorOverlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorFileDropTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorKeyboardTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorSnapshotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropOverlayTest.cpp
 )

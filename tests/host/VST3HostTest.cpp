@@ -207,6 +207,98 @@ TEST_F (VST3HostTest, StateTravelsWithTheProjectWithoutTheTestSignal)
     copy->setStateInformation (junk.getData(), static_cast<int> (junk.getSize()));
     EXPECT_NEAR (copy->getParameters()[0]->getValue(), 0.25f, 1.0e-4f);
 }
+
+// The plug-in's window in a host window of its own, as a host shows it. Attaching it makes
+// this thread the plug-in's message thread.
+std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> window (instance.createEditorIfNeeded());
+    if (window != nullptr)
+    {
+        window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+    return window;
+}
+
+// A host keeps the plug-in's chunk (magic, length, XML text, a zero byte) in its own wrapping;
+// these two read it out and put one in.
+juce::String pluginXmlIn (const juce::MemoryBlock& hostState)
+{
+    const auto wrapping = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    auto* component = wrapping != nullptr ? wrapping->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock chunk;
+    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText()) || chunk.getSize() < 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto length = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    return juce::String::fromUTF8 (bytes + 8, static_cast<int> (juce::jmin (length, chunk.getSize() - 8)));
+}
+
+juce::MemoryBlock hostStateHolding (const juce::String& pluginXml)
+{
+    juce::MemoryOutputStream chunk;
+    chunk.writeInt (0x21324356);
+    chunk.writeInt (static_cast<int> (pluginXml.getNumBytesAsUTF8()));
+    chunk.write (pluginXml.toRawUTF8(), pluginXml.getNumBytesAsUTF8());
+    chunk.writeByte (0);
+
+    juce::XmlElement wrapping ("VST3PluginState");
+    wrapping.createNewChildElement ("IComponent")->addTextElement (chunk.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (wrapping, hostState);
+    return hostState;
+}
+
+juce::String savedText (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    return pluginXmlIn (hostState);
+}
+
+TEST_F (VST3HostTest, ViewShownInTheWindowComesBackInANewInstance)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "the plug-in's window needs a display";
+    const velmo::test::TemporaryHome home;
+
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+    auto sourceWindow = openWindow (*source);
+    ASSERT_NE (sourceWindow, nullptr);
+
+    // The host restores a project showing the waterfall at 2k while the window is open.
+    const auto project = hostStateHolding (
+        "<PluginState version=\"1\"><Parameters/><Display viewMode=\"2\" wtfFftIndex=\"0\" presetName=\"Drums\"/></PluginState>");
+    source->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    // Saved with the window open: what the window shows now, every property of it.
+    const auto text = savedText (*source);
+    EXPECT_TRUE (text.contains ("viewMode=\"2\"")) << text;
+    EXPECT_TRUE (text.contains ("wtfFftIndex=\"0\"")) << text;
+    EXPECT_TRUE (text.contains ("presetName=\"Drums\"")) << text;
+    EXPECT_TRUE (text.contains ("refSource=")) << "a capture of the window, not the restored tree: " << text;
+    sourceWindow.reset();
+
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    auto copy = createInstance();
+    ASSERT_NE (copy, nullptr);
+    copy->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+    // The new instance's window shows the same, and saves it so again.
+    auto copyWindow = openWindow (*copy);
+    ASSERT_NE (copyWindow, nullptr);
+    const auto again = savedText (*copy);
+    EXPECT_TRUE (again.contains ("viewMode=\"2\"")) << again;
+    EXPECT_TRUE (again.contains ("wtfFftIndex=\"0\"")) << again;
+    EXPECT_TRUE (again.contains ("presetName=\"Drums\"")) << again;
+    copyWindow.reset();
+}
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "core/AnalyzerSettings.h"
 #include "core/SnapshotExporter.h"
 #include "core/VelmoAudioProcessor.h"
+#include "ui/editor/PresetSaveDialog.h"
 #include "ui/editor/Snapshot.h"
 #include "ui/look/CaptionTables.h"
 #include "ui/look/ColorPalette.h"
@@ -166,6 +167,12 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
 
     footerBar.onGhostToggled = [this] (bool shown) { waterfallView.setGhostLaneVisible (shown); };
 
+    displayCodec.getRefSource = [this] { return processorRef.referenceSource.load(); };
+    displayCodec.setRefSource = [this] (ReferenceSource source)
+    {
+        processorRef.referenceSource.exchange (source);
+        updateReferenceSourceUi();
+    };
     applyDisplayStateToUI (processorRef.getDisplayState());
 
     spectrumAnalyzer.setBandHintsVisible (AnalyzerSettings::loadBandHints (true));
@@ -209,6 +216,13 @@ VelmoAudioProcessorEditor::VelmoAudioProcessorEditor (VelmoAudioProcessor& owner
 
     headerBar = std::make_unique<HeaderBar> ([this] { openPreferencePanel(); });
 
+    presetManager.captureDisplayState = [this] { return displayCodec.capture (currentViewMode); };
+    presetManager.onStateRestored = [this]
+    {
+        if (auto* listener = processorRef.getParameterListener())
+            listener->updateAllParameters();
+        footerBar.refreshMuteIcons();
+    };
     presetManager.setCurrentName (processorRef.getDisplayState()
                                       .getProperty (PresetManager::DisplayKeys::presetName).toString());
     presetManager.applyDisplayState = [this] (const juce::ValueTree& state) { applyDisplayStateToUI (state); };
@@ -594,6 +608,56 @@ void VelmoAudioProcessorEditor::cyclePill (DropdownPill& pill, int numOptions)
 
 void VelmoAudioProcessorEditor::wirePresetActionsAndUpdateNotice()
 {
+    headerBar->onSavePreset = [this] { openSavePresetDialog(); };
+    headerBar->onPresetLoaded = [this] (const juce::String& name)
+    {
+        if (auto* analytics = processorRef.getAnalytics())
+            analytics->logEvent (AnalyticsEvent::presetLoaded (name));
+    };
+
+    processorRef.getUpdateChecker().setListener (
+        [safeThis = juce::Component::SafePointer<VelmoAudioProcessorEditor> (this)] (juce::String version, bool available)
+        {
+            if (safeThis != nullptr && safeThis->headerBar != nullptr)
+                safeThis->headerBar->setUpdateAvailable (available, version);
+        });
+}
+
+void VelmoAudioProcessorEditor::openSavePresetDialog()
+{
+    PresetSaveDialog::open (*this, presetManager, [this] (const PresetManager::SaveResult& result)
+    {
+        presetSaveFinished (result);
+    });
+}
+
+void VelmoAudioProcessorEditor::presetSaveFinished (const PresetManager::SaveResult& result)
+{
+    if (headerBar != nullptr)
+        headerBar->updatePresetButton();
+
+    if (result.outcome == PresetManager::SaveResult::Outcome::saved)
+    {
+        presetStatusHint = {};
+        // Only a preset that is on disk counts as saved.
+        if (auto* analytics = processorRef.getAnalytics())
+            analytics->logEvent (AnalyticsEvent::presetSaved (result.name));
+        return;
+    }
+
+    const auto text = result.outcome == PresetManager::SaveResult::Outcome::refused
+                          ? result.message
+                          : "\"" + result.name + "\" could not be written to the presets folder";
+    presetStatusHint = hintManager.setHint ("PRESET NOT SAVED", text, HintManager::Priority::Status);
+
+    juce::Timer::callAfterDelay (kPresetFailureHintMs,
+                                 [safeThis = juce::Component::SafePointer<VelmoAudioProcessorEditor> (this),
+                                  id = presetStatusHint.getId()]
+                                 {
+                                     // A newer hint in the same place stays.
+                                     if (safeThis != nullptr && safeThis->presetStatusHint.getId() == id)
+                                         safeThis->presetStatusHint = {};
+                                 });
 }
 
 void VelmoAudioProcessorEditor::wireHintBarPills()
@@ -1194,7 +1258,12 @@ void VelmoAudioProcessorEditor::filesDropped (const juce::StringArray& files, in
 void VelmoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     seenStateGeneration = processorRef.getStateGeneration();
-    applyDisplayStateToUI (processorRef.getDisplayState());
+    const auto restored = processorRef.getDisplayState();
+    applyDisplayStateToUI (restored);
+    footerBar.refreshMuteIcons();
+
+    if (restored.hasProperty (PresetManager::DisplayKeys::presetName))
+        presetManager.setCurrentName (restored[PresetManager::DisplayKeys::presetName].toString());
 }
 
 void VelmoAudioProcessorEditor::timerCallback()
@@ -1209,12 +1278,22 @@ void VelmoAudioProcessorEditor::timerCallback()
 
     oscilloscopeView.setBPM (processorRef.hostBpm.load());
 
+    if (fileReferenceActive() != lastFileReferenceActive || processorRef.sidechainActive.load() != lastSidechainActive)
+        updateReferenceSourceUi();
+
     const double rate = processorRef.getSampleRate();
     if (! (rate == lastHostSampleRate))
     {
         lastHostSampleRate = rate;
         if (referencePanel.hasLoadedFile())
             referencePanel.requestRegionDecode();
+    }
+
+    const bool playing = processorRef.getReferencePlayer().playing.load() && referencePanel.hasLoadedFile();
+    if (playing != footerBar.referencePlaying)
+    {
+        footerBar.referencePlaying = playing;
+        footerBar.applyReferenceGlyph();
     }
 
     pushDisplayStateToProcessor();
@@ -1236,9 +1315,34 @@ void VelmoAudioProcessorEditor::applyDisplayStateToUI (const juce::ValueTree& st
     const auto copy = state.createCopy();
     // Restores the flag as it found it, so nested applies leave it alone.
     const juce::ScopedValueSetter<bool> applying (applyingDisplayState, true);
-    juce::ignoreUnused (copy);
+    displayCodec.apply (copy, [this] (ViewMode mode)
+    {
+        footerBar.setViewMode (mode);
+        setViewMode (mode);
+    });
 }
 
 void VelmoAudioProcessorEditor::updateReferenceSourceUi()
 {
+    const bool sidechain = processorRef.sidechainActive.load();
+    const bool file = fileReferenceActive();
+    const auto path = referencePanel.getFileInfo().path;
+    const auto fileName = path.isNotEmpty() ? juce::File (path).getFileNameWithoutExtension() : juce::String();
+
+    footerBar.referenceSource = file ? ReferenceSource::File : ReferenceSource::Sidechain;
+    footerBar.applyReferenceGlyph();
+
+    const juce::String label = ! footerBar.referenceAvailable ? juce::String ("NO SOURCE")
+                               : file                         ? fileName
+                                                              : juce::String ("SIDECHAIN");
+    footerBar.referenceToggle.setButtonText (FooterBar::makeReferenceCaption (label));
+    footerBar.resized();
+
+    referencePanel.sidechainButton.setEnabled (true);
+    referencePanel.sidechainButton.setToggleState (sidechain && ! file, juce::dontSendNotification);
+    referencePanel.fileButton.setToggleState (file, juce::dontSendNotification);
+    referencePanel.sidechainButton.setEnabled (sidechain);
+
+    lastFileReferenceActive = file;
+    lastSidechainActive = sidechain;
 }

@@ -2,6 +2,7 @@
 
 #include "core/PresetManager.h"
 #include "core/SharedTypes.h"
+#include "ui/editor/DisplayStateCodec.h"
 #include "ui/editor/DropOverlay.h"
 #include "ui/editor/FooterBar.h"
 #include "ui/editor/HeaderBar.h"
@@ -114,6 +115,9 @@ public:
     void applyDisplayStateToUI (const juce::ValueTree& state);
     void updateReferenceSourceUi();
 
+    // How long the hint of a preset that could not be saved stays.
+    static constexpr int kPresetFailureHintMs = 5000;
+
     static void relayoutRecursive (juce::Component& component);
     static void repaintRecursive (juce::Component& component);
 
@@ -154,6 +158,8 @@ private:
     void readKeyTable();
     void bindKeyboardActions();
     void wirePresetActionsAndUpdateNotice();
+    void openSavePresetDialog();
+    void presetSaveFinished (const PresetManager::SaveResult& result);
     void switchAnalyserFiltersOff();
     void writeSettingsOnClose();
     juce::Component* viewFor (ViewMode mode) noexcept;
@@ -207,6 +213,7 @@ private:
     std::unique_ptr<HeaderBar> headerBar;
     FooterBar footerBar;
     HintBar hintBar;
+    DisplayStateCodec displayCodec { footerBar, spectrumAnalyzer, oscilloscopeView, waterfallView, hintBar, referencePanel };
     std::unique_ptr<PreferencePanel> preferencePanel;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::unique_ptr<PanelBackdrop> panelBackdrop;
@@ -214,6 +221,7 @@ private:
     std::unique_ptr<GameOverlay> gameOverlay;
     DropOverlay dropOverlay;
     HintManager::HintHandle snapshotHint;
+    HintManager::HintHandle presetStatusHint;
     int seenStateGeneration = 0;
     bool applyingDisplayState = false;
     bool fullscreen = false;

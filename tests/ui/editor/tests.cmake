@@ -1,5 +1,7 @@
 list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DisplayStateCodecTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorDisplayStateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorPresetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HeaderBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HintBarTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FooterBarTest.cpp

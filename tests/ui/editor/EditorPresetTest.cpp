@@ -294,3 +294,78 @@ TEST_F (EditorPresets, RefusedNameSaysWhy)
     EXPECT_EQ (presetEvents (0), "");
 }
 }
+
+namespace
+{
+// The update notice: what a check finds reaches the header of an open window, a stored result
+// shows when a window opens, and a result after the window closed goes nowhere.
+class EditorUpdateNotice : public testing::Test
+{
+protected:
+    std::unique_ptr<VelmoAudioProcessor> makeProcessor()
+    {
+        ServiceEndpoints endpoints;
+        endpoints.updateServerUrl = server.baseUrl();
+        return std::make_unique<VelmoAudioProcessor> (endpoints);
+    }
+
+    static std::unique_ptr<VelmoAudioProcessorEditor> openEditor (VelmoAudioProcessor& processor)
+    {
+        return std::unique_ptr<VelmoAudioProcessorEditor> (dynamic_cast<VelmoAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    }
+
+    static bool pumpUntil (const std::function<bool()>& done)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            pumpMessages (10);
+        return done();
+    }
+
+    TemporaryHome home;
+    LoopbackHttpServer server;
+};
+
+TEST_F (EditorUpdateNotice, CheckResultReachesTheOpenWindow)
+{
+    server.replyWith (LoopbackHttpServer::Reply::json (R"({"version": "9.0.0"})"));
+    auto processor = makeProcessor();
+    auto editor = openEditor (*processor);
+
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getHeaderBar()->isUpdateAvailable(); }));
+    EXPECT_EQ (editor->getHeaderBar()->getLatestVersion(), "9.0.0");
+}
+
+TEST_F (EditorUpdateNotice, StoredResultShowsAtOnceAndNothingWithout)
+{
+    storeSetting ("lastUpdateCheckDate", UpdateChecker::today()); // no check runs today
+    {
+        auto processor = makeProcessor();
+        auto editor = openEditor (*processor);
+        EXPECT_FALSE (editor->getHeaderBar()->isUpdateAvailable());
+    }
+
+    storeSetting ("latestKnownVersion", "9.1.0");
+    auto processor = makeProcessor();
+    auto editor = openEditor (*processor);
+    EXPECT_TRUE (editor->getHeaderBar()->isUpdateAvailable());
+    EXPECT_EQ (editor->getHeaderBar()->getLatestVersion(), "9.1.0");
+    EXPECT_EQ (server.requestCount(), 0u);
+}
+
+TEST_F (EditorUpdateNotice, ResultAfterTheWindowClosedGoesNowhere)
+{
+    auto reply = LoopbackHttpServer::Reply::json (R"({"version": "9.0.0"})");
+    reply.delay = std::chrono::milliseconds (300);
+    server.replyWith (reply);
+    auto processor = makeProcessor();
+    openEditor (*processor).reset();
+
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getUpdateChecker().getLatestVersion() == "9.0.0"; }));
+    pumpMessages (100);
+
+    // A window opened later shows the stored result.
+    auto editor = openEditor (*processor);
+    EXPECT_TRUE (editor->getHeaderBar()->isUpdateAvailable());
+}
+}

@@ -144,6 +144,34 @@ TEST_F (EditorDisplayState, StateWithNonFiniteNumbersKeepsTheWindowAsItIs)
     EXPECT_EQ (static_cast<double> (held()[Keys::refTrimDb]), 0.0);
 }
 
+TEST_F (EditorDisplayState, RestoredLoadKeepsTheRestoredSourceAndAUserLoadTakesTheFile)
+{
+    TestAudioFiles files;
+    const auto file = files.write ("ref", TestAudioFiles::Format::Wav, TestAudioFiles::sine (2, 4800, 48000.0, 440.0, -12.0), 48000.0);
+    auto& window = openEditor();
+    auto& panel = window.getReferencePanel();
+    const auto scanned = [&panel]
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! panel.hasLoadedFile() && juce::Time::getMillisecondCounter() < end)
+        {
+            panel.timerCallback();
+            juce::Thread::sleep (2);
+        }
+        return panel.hasLoadedFile();
+    };
+
+    restore (projectShowing ("refFilePath=\"" + file.getFullPathName() + "\" refSource=\"0\""));
+    pumpMessages (50);
+    ASSERT_TRUE (scanned());
+    EXPECT_EQ (processor.referenceSource.load(), ReferenceSource::Sidechain);
+
+    panel.clearFile();
+    panel.beginLoad (file);
+    ASSERT_TRUE (scanned());
+    EXPECT_EQ (processor.referenceSource.load(), ReferenceSource::File);
+}
+
 //==============================================================================
 // What REF says for a source; the caption is always nine characters after "REF" and two blanks.
 struct CaptionCase

@@ -264,7 +264,9 @@ bool PresetManager::loadPreset (const Preset& preset)
     if (applyDisplayState)
         applyDisplayState (display);
 
-    record (preset.name, display);
+    // What the display shows now is the clean state: a preset that leaves some settings as they
+    // were must not count as changed the moment it is loaded.
+    record (preset.name, captureDisplayState ? captureDisplayState() : display);
     return true;
 }
 

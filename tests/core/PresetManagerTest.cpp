@@ -411,8 +411,11 @@ TEST_F (PresetManagerTest, DisplayWithOnlyAViewModeKeepsTheAnalyserSettings)
         expected.removeProperty (key, nullptr);
     EXPECT_TRUE (display.applied.back().isEquivalentTo (expected));
 
-    // The baseline lacks the analyser keys that every capture has, so the preset shows as changed.
-    EXPECT_TRUE (manager.isDirty());
+    // Nothing moved since the load: the analyser settings kept from before are part of the
+    // loaded state, not a change to it.
+    EXPECT_FALSE (manager.isDirty());
+    display.shown.setProperty (Keys::fftOrder, 14, nullptr);
+    EXPECT_TRUE (manager.isDirty()) << "a later change still shows";
 }
 
 TEST_F (PresetManagerTest, PresetWithoutDisplayAppliesEveryDefault)

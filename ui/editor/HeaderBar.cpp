@@ -276,6 +276,10 @@ void HeaderBar::mouseExit (const juce::MouseEvent& e)
 
 void HeaderBar::paint (juce::Graphics& g)
 {
+    // A theme chosen while the window is open: the buttons, drawn after this, take its colour.
+    for (auto* button : { &presetPill, &snapshotButton, &settingsButton, &helpButton })
+        button->accentColour = ColorPalette::textDimmed;
+
     g.fillAll (ColorPalette::background);
 
     if (getWidth() > 0)

@@ -256,6 +256,11 @@ void HintBar::mouseExit (const juce::MouseEvent& e)
 
 void HintBar::paint (juce::Graphics& g)
 {
+    // Built before the editor applies the stored theme, and kept across theme changes: the
+    // pills, drawn after this, take the accent of the theme in use.
+    for (auto* pill : pills())
+        pill->accentColour = ColorPalette::blueAccent;
+
     g.fillAll (ColorPalette::background.withAlpha (0.95f));
 
     const auto area = getHintArea();

@@ -77,13 +77,7 @@ ReferencePanel::ReferencePanel (ReferencePlayer& referencePlayer, const ILufsSou
 {
     loader.startThread (juce::Thread::Priority::low);
 
-    sidechainButton.accentColour = ColorPalette::blueAccent;
-    fileButton.accentColour = ColorPalette::blueAccent;
-    playButton.accentColour = ColorPalette::primaryGreen;
-    filePill.accentColour = ColorPalette::blueAccent;
-    clearButton.accentColour = ColorPalette::blueAccent;
-    matchButton.accentColour = ColorPalette::blueAccent;
-    closeButton.accentColour = ColorPalette::blueAccent;
+    takeThemeAccents();
 
     addAndMakeVisible (sidechainButton);
     addAndMakeVisible (fileButton);
@@ -682,8 +676,21 @@ void ReferencePanel::mouseUp (const juce::MouseEvent&)
 }
 
 //==============================================================================
+void ReferencePanel::takeThemeAccents()
+{
+    for (auto* button : { &sidechainButton, &fileButton, &matchButton })
+        button->accentColour = ColorPalette::blueAccent;
+    for (auto* pill : { &filePill, &clearButton, &closeButton })
+        pill->accentColour = ColorPalette::blueAccent;
+    playButton.accentColour = ColorPalette::primaryGreen;
+}
+
 void ReferencePanel::paint (juce::Graphics& g)
 {
+    // The editor builds the panel before it applies the stored theme, and the theme can change
+    // later: the buttons, drawn after this, take the accents of the theme in use.
+    takeThemeAccents();
+
     g.fillAll (ColorPalette::background);
 
     g.setColour (ColorPalette::border);

@@ -119,6 +119,7 @@ private:
     void loadChosenFile (const juce::File& file);
     void handleRegionChanged (bool finished);
     void setPlayIcon (bool playingNow);
+    void takeThemeAccents();
     void writeGainToPlayer();
     juce::File startFolder() const;
 

@@ -144,8 +144,10 @@ void SpectrumTab::reportFollowNyquist (bool on)
 
 void SpectrumTab::setTransientLength (float ms)
 {
+    // The host hears only of a real change: a repeated value would still count as an edit.
     if (auto* param = parameters.getParameter (kTransientLengthId))
-        param->setValueNotifyingHost (param->convertTo0to1 (ms));
+        if (const auto target = param->convertTo0to1 (ms); target != param->getValue())
+            param->setValueNotifyingHost (target);
     transLenSlider.setValue (ms, juce::dontSendNotification);
 }
 

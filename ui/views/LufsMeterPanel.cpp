@@ -371,6 +371,11 @@ LufsMeterPanel::Bar LufsMeterPanel::barGeometry() const
 //==============================================================================
 void LufsMeterPanel::paintContent (juce::Graphics& g)
 {
+    // Built before the editor applies the stored theme, and kept across theme changes: the
+    // pills, drawn after this, take the text colour of the theme in use.
+    lufsPill.accentColour = ColorPalette::textDimmed;
+    luPill.accentColour = ColorPalette::textDimmed;
+
     g.fillAll (ColorPalette::background);
     g.setColour (ColorPalette::border);
     g.fillRect (0, dividerY, getWidth(), 1);

@@ -97,12 +97,9 @@ inline void writePixel (juce::uint8* pixel, juce::Image::PixelFormat format, juc
 
 WaterfallView::WaterfallView()
     : AudioVisualizerBase (kFifoSize, kHistorySize),
-      ghostRing (kFifoSize, kHistorySize),
-      backgroundColour (ColorPalette::background),
-      labelColour (ColorPalette::textMuted),
-      gridColour (ColorPalette::grid.withAlpha (0.5f))
+      ghostRing (kFifoSize, kHistorySize)
 {
-    backgroundPixel = backgroundColour.getPixelARGB();
+    takeThemeColours();
     setOpaque (true);
     rowsPerSecond = kDefaultRowsPerSecond;
     rebuildColourLut();
@@ -544,8 +541,29 @@ void WaterfallView::rerenderLane (Lane& lane)
 }
 
 //==============================================================================
+bool WaterfallView::takeThemeColours()
+{
+    const auto grid = ColorPalette::grid.withAlpha (0.5f);
+    if (backgroundColour == ColorPalette::background && labelColour == ColorPalette::textMuted && gridColour == grid)
+        return false;
+
+    backgroundColour = ColorPalette::background;
+    labelColour = ColorPalette::textMuted;
+    gridColour = grid;
+    backgroundPixel = backgroundColour.getPixelARGB();
+    return true;
+}
+
 void WaterfallView::paintContent (juce::Graphics& g)
 {
+    // The editor builds its views before it applies the stored theme, and the theme can change
+    // while the view exists: the history's empty rows take the new background.
+    if (takeThemeColours())
+    {
+        rerenderLane (mainLane);
+        rerenderLane (ghostLane);
+    }
+
     g.fillAll (backgroundColour);
 
     // Each history pixel is one logical pixel; at a higher scale it stays a crisp block and

@@ -86,6 +86,8 @@ protected:
     void pushRow (Lane& lane, const std::vector<float>& row);
     void rebuildColourLut();
     void rerenderLane (Lane& lane);
+    // Takes the palette's colours when they differ from the ones in use; true when they did.
+    bool takeThemeColours();
     void paintLane (juce::Graphics& g, const Lane& lane) const;
     void paintFrequencyAxis (juce::Graphics& g) const;
 
@@ -132,9 +134,9 @@ private:
     std::array<juce::PixelARGB, 256> pixelLut {};
     juce::PixelARGB backgroundPixel;
     float displayBrightness = 1.0f;
-    const juce::Colour backgroundColour;
-    const juce::Colour labelColour;
-    const juce::Colour gridColour;
+    juce::Colour backgroundColour;
+    juce::Colour labelColour;
+    juce::Colour gridColour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaterfallView)
 };

@@ -426,5 +426,20 @@ TEST_P (HeaderBarLook, BackgroundBottomLineAndUpdateDot)
     EXPECT_EQ (header.getUpdateDotBounds(), juce::Rectangle<float> (kWidth - 8.0f, 8.0f, 6.0f, 6.0f));
 }
 
+// A theme chosen while the window is open: the pill's caption takes the new theme's colour.
+TEST_P (HeaderBarLook, PresetCaptionTakesTheThemeInUse)
+{
+    ColorPalette::setTheme (GetParam() == ColorPalette::Dark ? ColorPalette::Light : ColorPalette::Dark);
+    const auto before = ColorPalette::textDimmed;
+    HeaderBar header ({});
+    header.setSize (kWidth, kHeight);
+
+    ColorPalette::setTheme (GetParam());
+    const auto image = velmo::test::renderComponent (header, kWidth, kHeight);
+    const auto pill = header.presetPill.getBounds();
+    EXPECT_TRUE (velmo::test::regionContains (image, pill, ColorPalette::textDimmed, 4));
+    EXPECT_FALSE (velmo::test::regionContains (image, pill, before, 4));
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, HeaderBarLook, velmo::test::allThemes, velmo::test::themeName);
 }

@@ -466,6 +466,25 @@ TEST_P (HintBarLook, TitleIsBrightAndTextMutedWithLabelsBesideThePills)
     }
 }
 
+// The editor builds the bar before it applies the stored theme, and the theme can change
+// while the window is open: the pills' values take the accent of the theme in use.
+TEST_P (HintBarLook, PillValuesTakeTheThemeInUse)
+{
+    ColorPalette::setTheme (GetParam() == ColorPalette::Dark ? ColorPalette::Light : ColorPalette::Dark);
+    const auto before = ColorPalette::blueAccent;
+    HintBar bar;
+
+    ColorPalette::setTheme (GetParam());
+    const auto image = velmo::test::renderComponent (bar, kWidth, kHeight, 1.0f);
+    auto flat = juce::Image (juce::Image::RGB, kWidth, kHeight, true);
+    juce::Graphics g (flat);
+    g.fillAll (ColorPalette::background);
+    g.drawImageAt (image, 0, 0);
+
+    EXPECT_TRUE (velmo::test::regionContains (flat, bar.fftPill.getBounds(), ColorPalette::blueAccent, 4));
+    EXPECT_FALSE (velmo::test::regionContains (flat, bar.fftPill.getBounds(), before, 4));
+}
+
 TEST_P (HintBarLook, TextWithoutTitleIsMutedOnly)
 {
     HintBar bar;

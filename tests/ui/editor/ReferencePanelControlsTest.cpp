@@ -239,5 +239,26 @@ TEST_P (ReferencePanelLook, EmptyAndLoadedPanelsDrawTheirRow)
         << "readout lit with a file";
 }
 
+// The editor builds the panel before it applies the stored theme, and the theme can change
+// while the panel exists: the buttons' accents are the ones of the theme drawn in.
+TEST_P (ReferencePanelLook, AccentsFollowTheThemeActiveWhenDrawn)
+{
+    const auto other = GetParam() == ColorPalette::Dark ? ColorPalette::Light : ColorPalette::Dark;
+    ColorPalette::setTheme (other);
+    ReferencePanel panel (player, loudness);
+    panel.setSize (1000, 56);
+
+    ColorPalette::setTheme (GetParam());
+    const auto image = velmo::test::renderComponent (panel, 1000, 56);
+
+    juce::Rectangle<int> pill;
+    for (auto* child : panel.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr
+            && button->getButtonText() == ReferencePanel::kNoFileCaption)
+            pill = button->getBounds();
+    ASSERT_FALSE (pill.isEmpty());
+    EXPECT_TRUE (velmo::test::regionContains (image, pill, ColorPalette::blueAccent, 12));
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, ReferencePanelLook, velmo::test::allThemes, velmo::test::themeName);
 } // namespace

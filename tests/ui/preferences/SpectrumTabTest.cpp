@@ -142,6 +142,29 @@ TEST_F (SpectrumTabTest, CancelRestoresTheAnalyserAndTheParameter)
     EXPECT_EQ (closeCalls, 1);
 }
 
+// The host hears of the parameter only when its value moves: a needless notification
+// counts as an edit (the preset shows as changed, hosts may record automation).
+TEST_F (SpectrumTabTest, CancelWithoutChangesLeavesTheParameterAlone)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        int changes = 0;
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+    } counter;
+
+    velmo::test::setPlainValue (processor.tree, "transientLength", 3.3f);
+    auto* parameter = processor.tree.getParameter ("transientLength");
+    parameter->addListener (&counter);
+
+    open();
+    panel->cancel();
+
+    parameter->removeListener (&counter);
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_NEAR (transientLength(), 3.3f, 1e-5f);
+}
+
 TEST_F (SpectrumTabTest, ResetGivesTheFactoryRangesAndTwoMilliseconds)
 {
     spectrum.minDb = -50.0f;

@@ -556,6 +556,14 @@ protected:
     LufsMeterPanel panel { source };
 };
 
+// The panel is built before the theme is applied (here by the fixture, in the plug-in by
+// the editor): the unit pills take the text colour of the theme they are drawn in.
+TEST_P (LufsMeterLook, UnitPillsTakeTheThemeInUse)
+{
+    const auto image = velmo::test::renderComponent (panel);
+    EXPECT_TRUE (velmo::test::regionContains (image, panel.getLuPill().getBounds(), ColorPalette::textDimmed, 10));
+}
+
 TEST_P (LufsMeterLook, ShortTermFillAndIntegratedMarker)
 {
     source.shortTerm = -6.0f;

@@ -872,6 +872,35 @@ TEST_P (WaterfallPaintTest, AxisAndReferenceCaption)
     EXPECT_FALSE (velmo::test::regionContains (image, { 44, 213, 40, 14 }, ColorPalette::refPrimaryBlue, 40));
 }
 
+// The editor builds its views before it applies the stored theme: a view made under another
+// palette paints in the theme that is active when it is drawn, and keeps its history.
+TEST_P (WaterfallPaintTest, ThemeSetAfterConstructionIsTheOneDrawn)
+{
+    ColorPalette::setTheme (GetParam() == ColorPalette::Dark ? ColorPalette::Light : ColorPalette::Dark);
+    auto view = std::make_unique<TestWaterfall>();
+    view->setSize (900, 420);
+    Feeder live { sine (1000.0, 48000.0, 0.5f) };
+    prepareAt48k (*view, live);
+    live.ticks (*view, 40, 800);
+
+    ColorPalette::setTheme (GetParam());
+    const auto image = velmo::test::renderComponent (*view);
+
+    // The margin left of the plot, and the history rows that no audio reached yet.
+    EXPECT_TRUE (velmo::test::regionIs (image, { 2, 60, 30, 200 }, ColorPalette::background, 2));
+    const auto& lane = view->getMainLane();
+    EXPECT_TRUE (velmo::test::regionIs (image, lane.area.withTrimmedTop (lane.area.getHeight() - 40).reduced (2, 0),
+                                        ColorPalette::background, 2, 0.85f))
+        << "only the frequency grid crosses them";
+
+    const float x1k = 40.0f + view->getDisplayRange().frequencyToX (1000.0f, 838.0f);
+    EXPECT_TRUE (velmo::test::regionContains (image, { juce::roundToInt (x1k) - 18, 420 - 24, 36, 14 },
+                                              ColorPalette::textMuted, 40));
+    // The tone's rows are still there.
+    EXPECT_FALSE (velmo::test::regionIs (image, { juce::roundToInt (x1k) - 2, lane.area.getY(), 5, 20 },
+                                         ColorPalette::background, 2));
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, WaterfallPaintTest, velmo::test::allThemes, velmo::test::themeName);
 } // namespace
 

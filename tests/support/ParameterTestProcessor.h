@@ -10,7 +10,9 @@ namespace velmo::test
 class ParameterTestProcessor : public juce::AudioProcessor
 {
 public:
-    ParameterTestProcessor() : tree (*this, nullptr, "Parameters", ParameterLayout::createParameterLayout()) {}
+    ParameterTestProcessor() : ParameterTestProcessor (ParameterLayout::createParameterLayout()) {}
+    explicit ParameterTestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : tree (*this, nullptr, "Parameters", std::move (layout)) {}
 
     const juce::String getName() const override { return "ParameterTestProcessor"; }
     void prepareToPlay (double, int) override {}

@@ -15,6 +15,8 @@
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/ThemedWidgetTest.h"
 
+#include "tests/support/ParameterTestProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -699,33 +701,9 @@ TEST_F (FooterBarTest, ChangeAfterTheBarIsGoneReachesNothing)
 TEST (FooterBarWithoutEnables, FlipAndRefreshDoNothing)
 {
     juce::SharedResourcePointer<VelmoLnfHolder> lnf;
-    struct Bare : juce::AudioProcessor
-    {
-        Bare() : tree (*this, nullptr, "Parameters", makeLayout()) {}
-        static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-        {
-            juce::AudioProcessorValueTreeState::ParameterLayout layout;
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
-            return layout;
-        }
-        const juce::String getName() const override { return "Bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        juce::AudioProcessorValueTreeState tree;
-    } bare;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    velmo::test::ParameterTestProcessor bare (std::move (layout));
 
     CallLog log;
     FakeSpectrum spectrum { log };

@@ -109,6 +109,9 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 void SpectrumAnalyzer::resized()
 {
     rebuildGridImage();
+    // The paths are in plot coordinates: without new audio (stopped, frozen) they would keep
+    // the old layout until the next frame.
+    rebuildPathsForLayout();
     curvesDirty = true;
     fullscreenButton.setBounds (getWidth() - kFullscreenButtonInsetRight, kFullscreenButtonTop,
                                 kFullscreenButtonSize, kFullscreenButtonSize);
@@ -710,7 +713,9 @@ void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& cu
     {
         const float x = binPositions[static_cast<size_t> (j)];
         float y = span != 0.0f ? (1.0f - (curve[static_cast<size_t> (j)] - minDb) / span) * height : 0.0f;
-        y += yOffset;
+        // Levels outside the range stay on their lane's edge: in split view they would
+        // otherwise run into the other lane.
+        y = std::clamp (y, 0.0f, std::max (height, 0.0f)) + yOffset;
         const int col = static_cast<int> (x) / column;
 
         if (col == previousColumn && ! pathPoints.empty())
@@ -817,7 +822,9 @@ void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& cu
             const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
             const auto c1 = p0 + (p1 - prev) / 6.0f;
             const auto c2 = p1 - (next - p0) / 6.0f;
-            const auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+            auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+            // The curve stays within the hull of its points only while the control point does.
+            control.y = std::clamp (control.y, std::min (yOffset, bottom), std::max (yOffset, bottom));
             path.quadraticTo (control, p1);
         }
     }

@@ -7,6 +7,7 @@
 #include "ui/look/UIScale.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -16,6 +17,10 @@ constexpr float kPlotTop = 24.0f;
 constexpr float kPlotRight = 22.0f;
 constexpr float kPlotBottom = 26.0f;
 
+// Width in device pixels of the strips a wide trace redraw is split into, and how far each
+// strip's outlines reach past it (beyond the farthest mitre of a 1 px stroke).
+constexpr int kRedrawStripWidth = 64;
+constexpr int kRedrawStripMargin = 6;
 constexpr float kMinZoom = 1.0f;
 constexpr float kMaxZoom = 32.0f;
 constexpr double kMinBpm = 20.0;
@@ -845,8 +850,6 @@ void OscilloscopeView::drawColumnsToImage (int a, int b)
 
     const juce::Rectangle<int> area (x0, 0, x1 - x0, h);
     traceImage.clear (area);
-    juce::Graphics g (traceImage);
-    g.reduceClipRegion (area);
 
     const float ghostHue = ghostBaseColour.getHue();
     const float ghostBrightness = static_cast<float> (std::max ({ ghostBaseColour.getRed(), ghostBaseColour.getGreen(),
@@ -857,37 +860,78 @@ void OscilloscopeView::drawColumnsToImage (int a, int b)
     const bool spectral = spectralColoring && ! primaryHues.empty();
     const auto fh = static_cast<float> (h);
 
-    for (auto type : drawOrder)
+    const auto drawColumns = [&] (juce::Graphics& g, int from, int to)
     {
-        switch (type)
+        for (auto type : drawOrder)
         {
-            case Primary:
-                if (! primaryVisible)
+            switch (type)
+            {
+                case Primary:
+                    if (! primaryVisible)
+                        break;
+                    if (spectral)
+                        drawSpectralColumns (g, primaryColumns, primaryHues, laneFor (true, fh), from, to, true, range, p);
+                    else
+                        drawBand (g, primaryColumns, laneFor (true, fh), primaryColour, 1.0f, from, to, b, range, p);
                     break;
-                if (spectral)
-                    drawSpectralColumns (g, primaryColumns, primaryHues, laneFor (true, fh), x0, x1, true, range, p);
-                else
-                    drawBand (g, primaryColumns, laneFor (true, fh), primaryColour, 1.0f, x0, x1, b, range, p);
-                break;
-            case Secondary:
-                if (! secondaryVisible)
+                case Secondary:
+                    if (! secondaryVisible)
+                        break;
+                    if (spectral)
+                        drawSpectralColumns (g, secondaryColumns, secondaryHues, laneFor (false, fh), from, to, false, range, p);
+                    else
+                        drawBand (g, secondaryColumns, laneFor (false, fh), secondaryColour, 0.7f, from, to, b, range, p);
                     break;
-                if (spectral)
-                    drawSpectralColumns (g, secondaryColumns, secondaryHues, laneFor (false, fh), x0, x1, false, range, p);
-                else
-                    drawBand (g, secondaryColumns, laneFor (false, fh), secondaryColour, 0.7f, x0, x1, b, range, p);
-                break;
-            case Ghost:
-                if (! ghostVisible || ! sidechainAvailable || ghostPrimaryColumns.empty())
+                case Ghost:
+                    if (! ghostVisible || ! sidechainAvailable || ghostPrimaryColumns.empty())
+                        break;
+                    if (primaryVisible)
+                        drawBand (g, ghostPrimaryColumns, laneFor (true, fh), ghostColour, 0.45f, from, to, b, range, p);
+                    if (secondaryVisible)
+                        drawBand (g, ghostSecondaryColumns, laneFor (false, fh), ghostColour, 0.3f, from, to, b, range, p);
                     break;
-                if (primaryVisible)
-                    drawBand (g, ghostPrimaryColumns, laneFor (true, fh), ghostColour, 0.45f, x0, x1, b, range, p);
-                if (secondaryVisible)
-                    drawBand (g, ghostSecondaryColumns, laneFor (false, fh), ghostColour, 0.3f, x0, x1, b, range, p);
-                break;
-            default:
-                break;
+                default:
+                    break;
+            }
         }
+    };
+
+    if (x1 - x0 <= kRedrawStripWidth)
+    {
+        juce::Graphics g (traceImage);
+        g.reduceClipRegion (area);
+        drawColumns (g, x0, x1);
+        return;
+    }
+
+    // A wide redraw goes in strips. A band outline crosses each pixel row once per column, and
+    // the rasteriser sorts and regrows every row's crossings: one outline over the whole width
+    // cost most of a full redraw. Each strip is drawn into a scratch image with a few columns
+    // of the outlines on either side and only its own columns are copied, so its pixels are
+    // exactly those of one outline over the whole width.
+    const int scratchWidth = kRedrawStripWidth + 2 * kRedrawStripMargin;
+    if (! stripImage.isValid() || stripImage.getWidth() < scratchWidth || stripImage.getHeight() != h)
+        stripImage = juce::Image (juce::Image::ARGB, scratchWidth, h, true, juce::SoftwareImageType());
+
+    const juce::Image::BitmapData target (traceImage, juce::Image::BitmapData::writeOnly);
+    for (int stripStart = x0; stripStart < x1; stripStart += kRedrawStripWidth)
+    {
+        const int stripEnd = std::min (x1, stripStart + kRedrawStripWidth);
+        const int from = std::max (x0, stripStart - kRedrawStripMargin);
+        const int to = std::min (x1, stripEnd + kRedrawStripMargin);
+
+        stripImage.clear ({ 0, 0, to - from, h });
+        {
+            juce::Graphics g (stripImage);
+            g.setOrigin (-from, 0);
+            g.reduceClipRegion ({ from, 0, to - from, h });
+            drawColumns (g, from, to);
+        }
+
+        const juce::Image::BitmapData source (stripImage, juce::Image::BitmapData::readOnly);
+        const auto bytes = static_cast<size_t> ((stripEnd - stripStart) * target.pixelStride);
+        for (int y = 0; y < h; ++y)
+            std::memcpy (target.getPixelPointer (stripStart, y), source.getPixelPointer (stripStart - from, y), bytes);
     }
 }
 

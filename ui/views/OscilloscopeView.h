@@ -176,6 +176,8 @@ protected:
     std::vector<float> ghostPrimaryColumns, ghostSecondaryColumns;
     std::array<float, 2> ghostEnvelopes {};
     juce::Image gridImage, traceImage;
+    // Scratch of a wide trace redraw, one strip at a time.
+    juce::Image stripImage;
     bool needsFullRedraw = true;
     juce::Rectangle<float> plotArea;
     // Written by the audio thread, read by the next tick.

@@ -27,8 +27,8 @@ constexpr float kGlowFall = 0.05f;
 constexpr juce::uint32 kGlowColour = 0xffff4400;
 constexpr juce::uint32 kRejectColour = 0xffe05a4f;
 constexpr float kRebuildTolerance = 0.01f;
-constexpr float kMinHighDpiCurveScale = 1.5f;
-constexpr int kMaxGradientRows = 512;
+// Rounding noise in width x scale must not add a column of pixels.
+constexpr float kImageSizeSlack = 0.001f;
 constexpr float kWheelZoomStep = 0.08f;
 constexpr float kMinZoomSpanDb = 12.0f;
 
@@ -109,6 +109,9 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 void SpectrumAnalyzer::resized()
 {
     rebuildGridImage();
+    // The paths are in plot coordinates: without new audio (stopped, frozen) they would keep
+    // the old layout until the next frame.
+    rebuildPathsForLayout();
     curvesDirty = true;
     fullscreenButton.setBounds (getWidth() - kFullscreenButtonInsetRight, kFullscreenButtonTop,
                                 kFullscreenButtonSize, kFullscreenButtonSize);
@@ -710,7 +713,9 @@ void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& cu
     {
         const float x = binPositions[static_cast<size_t> (j)];
         float y = span != 0.0f ? (1.0f - (curve[static_cast<size_t> (j)] - minDb) / span) * height : 0.0f;
-        y += yOffset;
+        // Levels outside the range stay on their lane's edge: in split view they would
+        // otherwise run into the other lane.
+        y = std::clamp (y, 0.0f, std::max (height, 0.0f)) + yOffset;
         const int col = static_cast<int> (x) / column;
 
         if (col == previousColumn && ! pathPoints.empty())
@@ -817,7 +822,9 @@ void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& cu
             const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
             const auto c1 = p0 + (p1 - prev) / 6.0f;
             const auto c2 = p1 - (next - p0) / 6.0f;
-            const auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+            auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+            // The curve stays within the hull of its points only while the control point does.
+            control.y = std::clamp (control.y, std::min (yOffset, bottom), std::max (yOffset, bottom));
             path.quadraticTo (control, p1);
         }
     }
@@ -1018,8 +1025,9 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     if (curvesDirty || ! curveImage.isValid() || UIScale::isContentLost (curveImage))
         renderCurveImage();
 
-    if (curveImage.isValid())
-        g.drawImage (curveImage, 0, 0, getWidth(), getHeight(), 0, 0, curveImage.getWidth(), curveImage.getHeight());
+    if (curveImage.isValid() && curveImageScale > 0.0f)
+        g.drawImageTransformed (curveImage, juce::AffineTransform::translation (-curveImagePhase.x, -curveImagePhase.y)
+                                                .scaled (1.0f / curveImageScale));
 
     paintOverlays (g);
 }
@@ -1034,14 +1042,14 @@ void SpectrumAnalyzer::renderCurveImage()
         return;
     }
 
-    float displayScale = 1.0f;
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-        displayScale = static_cast<float> (display->scale);
-    const float c = std::min (highDpiSpectrum ? std::max (kMinHighDpiCurveScale, displayScale) : 1.0f,
-                              currentDeviceScale());
+    // At the device scale and pixel phase the image lands on the screen's pixels one to one,
+    // so drawing it is a plain copy; any other scale would be resampled on every repaint.
+    const float deviceScale = currentDeviceScale();
+    const float c = highDpiSpectrum ? deviceScale : std::min (1.0f, deviceScale);
+    const auto phase = highDpiSpectrum ? UIScale::devicePixelPhase (*this) : juce::Point<float>();
 
-    const int imageWidth = std::max (1, juce::roundToInt (static_cast<float> (width) * c));
-    const int imageHeight = std::max (1, juce::roundToInt (static_cast<float> (height) * c));
+    const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * c + phase.x - kImageSizeSlack)));
+    const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * c + phase.y - kImageSizeSlack)));
     if (curveImage.isValid() && curveImage.getWidth() == imageWidth && curveImage.getHeight() == imageHeight)
     {
         curveImage.clear (curveImage.getBounds());
@@ -1051,12 +1059,13 @@ void SpectrumAnalyzer::renderCurveImage()
         curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
         JuceCompat::disableImageBackup (curveImage);
     }
+    curveImagePhase = phase;
     curveImageScale = c;
 
     if (c > 0.0f)
     {
         juce::Graphics g (curveImage);
-        g.addTransform (juce::AffineTransform::scale (c));
+        g.addTransform (juce::AffineTransform::scale (c).translated (phase.x, phase.y));
         g.reduceClipRegion (getPlotArea().toNearestInt());
 
         for (const auto type : drawOrder)
@@ -1102,23 +1111,10 @@ void SpectrumAnalyzer::paintSinglePath (juce::Graphics& g, const juce::Path& pat
     }
     else if (fillMode == SpectrumFillMode::Gradient)
     {
-        const int rows = std::clamp (static_cast<int> (std::nearbyint (plotHeight)), 2, kMaxGradientRows);
-        if (! gradientStrip.isValid() || gradientStripColour != colour
-            || ! JuceCompat::approximatelyEqual (gradientStripBrightness, b) || gradientStripRows != rows
-            || UIScale::isContentLost (gradientStrip))
-        {
-            gradientStrip = juce::Image (juce::Image::ARGB, 1, rows, true);
-            juce::Graphics sg (gradientStrip);
-            sg.setGradientFill (juce::ColourGradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, 0.0f,
-                                                      colour.withAlpha (0.0f), 0.0f, static_cast<float> (rows), false));
-            sg.fillAll();
-            gradientStripColour = colour;
-            gradientStripBrightness = b;
-            gradientStripRows = rows;
-        }
-
-        g.setFillType (juce::FillType (gradientStrip, juce::AffineTransform::scale (plotWidth, plotHeight / static_cast<float> (rows))
-                                                          .translated (plotX, plotY)));
+        // A vertical gradient is filled a whole row at a time; a stretched image fill would
+        // be resampled pixel by pixel, which at device resolution took most of a frame.
+        g.setGradientFill (juce::ColourGradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, plotY,
+                                                 colour.withAlpha (0.0f), 0.0f, plotY + plotHeight, false));
         g.fillPath (path, origin);
     }
 

@@ -277,10 +277,7 @@ private:
     // Curve image (painting).
     juce::Image curveImage;
     float curveImageScale = 1.0f;
-    mutable juce::Image gradientStrip;
-    mutable juce::Colour gradientStripColour;
-    mutable float gradientStripBrightness = 0.0f;
-    mutable int gradientStripRows = 0;
+    juce::Point<float> curveImagePhase;
     bool curvesDirty = true;
 
     float plotX = 0.0f, plotY = 0.0f, plotWidth = 0.0f, plotHeight = 0.0f;

@@ -1,5 +1,6 @@
 #include "tests/ui/views/SpectrumAnalyzerTestSupport.h"
 
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -486,3 +487,133 @@ TEST_P (SmallFftTickTest, EveryTickAnalysesAllItsSamples)
 INSTANTIATE_TEST_SUITE_P (Rates, SmallFftTickTest, testing::Values (48000.0, 192000.0),
                           [] (const testing::TestParamInfo<double>& info)
                           { return "At" + std::to_string (static_cast<int> (info.param / 1000.0)) + "k"; });
+
+//==============================================================================
+// Paths in plot coordinates follow the layout and the level range at once, without waiting
+// for audio.
+namespace
+{
+// The end points of every segment of a path.
+std::vector<juce::Point<float>> pathPoints (const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        switch (it.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+            case juce::Path::Iterator::lineTo:           points.push_back ({ it.x1, it.y1 }); break;
+            case juce::Path::Iterator::quadraticTo:      points.push_back ({ it.x2, it.y2 }); break;
+            case juce::Path::Iterator::cubicTo:          points.push_back ({ it.x3, it.y3 }); break;
+            case juce::Path::Iterator::closePath:        break;
+        }
+    }
+    return points;
+}
+
+// The x of a path's highest point (the loudest bin drawn).
+float xOfHighestPoint (const juce::Path& path)
+{
+    const auto points = pathPoints (path);
+    if (points.empty())
+        return -1.0f;
+    return std::min_element (points.begin(), points.end(), [] (auto a, auto b) { return a.y < b.y; })->x;
+}
+
+// A 1 kHz tone, louder left than right, so that both the mid and the side curve peak there.
+void feedTone (SpectrumProbe& s, int ticks)
+{
+    SineSource tone { 1000.0, kRate };
+    for (int t = 0; t < ticks; ++t)
+    {
+        auto block = tone.next (4096);
+        block.applyGain (1, 0, 4096, 0.5f);
+        s.pushStereoData (block);
+        s.runTick();
+    }
+}
+
+struct LayoutCase
+{
+    std::string name;
+    bool frozen;
+    bool splitView;
+};
+
+void PrintTo (const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PathLayoutTest : public SpectrumTest, public testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P (PathLayoutTest, ResizeWithoutNewFramesRedrawsThePathsForTheNewPlot)
+{
+    const auto& c = GetParam();
+    SpectrumProbe s;
+    s.useSampleRate (kRate);
+    s.setSize (1100, 600);
+    s.setSplitView (c.splitView);
+    s.setInfinitePeak (true);
+    s.setCurveDecay (0.0f);
+    feedTone (s, 6);
+    s.setFrozen (c.frozen);
+
+    s.setSize (700, 380);
+    if (c.frozen)
+        feedTone (s, 2); // audio goes on, but a frozen view makes no frames
+
+    const auto plot = s.getPlotArea();
+    const float lane = c.splitView ? plot.getHeight() / 2 : plot.getHeight();
+    const float toneX = s.getDisplayRange().frequencyToX (1000.0f, plot.getWidth());
+
+    EXPECT_NEAR (xOfHighestPoint (s.getPrimaryPath()), toneX, 3.0f);
+    EXPECT_NEAR (xOfHighestPoint (s.getSecondaryPath()), toneX, 3.0f);
+    EXPECT_NEAR (xOfHighestPoint (s.getPeakPrimaryPath()), toneX, 3.0f);
+    EXPECT_FLOAT_EQ (s.getPrimaryPath().getBounds().getBottom(), lane) << "the floor sits on the new lane's bottom";
+    EXPECT_FLOAT_EQ (s.getSecondaryPath().getBounds().getBottom(), plot.getHeight());
+}
+
+TEST_P (PathLayoutTest, NarrowedLevelRangeKeepsEveryCurveInItsLane)
+{
+    const auto& c = GetParam();
+    SpectrumProbe s;
+    s.useSampleRate (kRate);
+    s.setSize (1100, 600);
+    s.setSplitView (c.splitView);
+    s.setInfinitePeak (true);
+    feedTone (s, 6);
+    s.setFrozen (c.frozen);
+
+    // Ctrl-wheel up, ten notches: about -39 to +1 dB, far above the curves' floor.
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+    const auto plot = s.getPlotArea();
+    for (int notch = 0; notch < 10; ++notch)
+        s.mouseWheelMove (velmo::test::mouseEventAt (s, plot.getCentre(), juce::ModifierKeys::commandModifier), wheel);
+    ASSERT_GT (s.getMinDb(), -45.0f);
+    if (c.frozen)
+        feedTone (s, 2);
+
+    const float lane = c.splitView ? plot.getHeight() / 2 : plot.getHeight();
+    const float lowerTop = c.splitView ? lane : 0.0f;
+    for (const auto* path : { &s.getPrimaryPath(), &s.getPeakPrimaryPath() })
+    {
+        EXPECT_GE (path->getBounds().getY(), 0.0f);
+        EXPECT_LE (path->getBounds().getBottom(), lane);
+    }
+    EXPECT_GE (s.getSecondaryPath().getBounds().getY(), lowerTop);
+    EXPECT_LE (s.getSecondaryPath().getBounds().getBottom(), plot.getHeight());
+
+    // The tone still peaks at the top of the range, where it was.
+    EXPECT_NEAR (xOfHighestPoint (s.getPrimaryPath()), s.getDisplayRange().frequencyToX (1000.0f, plot.getWidth()), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (States, PathLayoutTest,
+                          testing::Values (LayoutCase { "Stopped", false, false }, LayoutCase { "Frozen", true, false },
+                                           LayoutCase { "StoppedSplit", false, true },
+                                           LayoutCase { "FrozenSplit", true, true }),
+                          [] (const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+}

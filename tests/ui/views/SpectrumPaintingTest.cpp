@@ -339,8 +339,8 @@ TEST_P (SpectrumPaintingTest, ReferenceMonitoringIsKeptAndDrawsNothing)
 INSTANTIATE_TEST_SUITE_P (Themes, SpectrumPaintingTest, velmo::test::allThemes, velmo::test::themeName);
 
 //==============================================================================
-// At a UI scale of 2 the grid is drawn at device resolution and the curves at 1.5 (or 1 with
-// the high-resolution setting off); small scale changes keep the grid image.
+// At a UI scale of 2 the grid and the curves are drawn at device resolution (the curves at 1
+// with the high-resolution setting off); small scale changes keep the grid image.
 TEST (SpectrumImageScale, CurveAndGridImagesFollowTheDeviceScale)
 {
     velmo::test::TemporaryHome home;
@@ -357,8 +357,8 @@ TEST (SpectrumImageScale, CurveAndGridImagesFollowTheDeviceScale)
 
     renderAt (2.0f);
     EXPECT_EQ (view->getGridImage().getWidth(), 2200);
-    EXPECT_EQ (view->getCurveImage().getWidth(), 1650);
-    EXPECT_EQ (view->getCurveImage().getHeight(), 900);
+    EXPECT_EQ (view->getCurveImage().getWidth(), 2200);
+    EXPECT_EQ (view->getCurveImage().getHeight(), 1200);
 
     view->setHighDpiSpectrum (false);
     renderAt (2.0f);

@@ -981,6 +981,9 @@ void SpectrumAnalyzer::drawGridImageInto (juce::Graphics& g)
 
 float SpectrumAnalyzer::currentDeviceScale() const
 {
+    if (paintScale > 0.0f)
+        return paintScale;
+
     float displayScale = 1.0f;
     if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
         displayScale = static_cast<float> (display->scale);
@@ -1005,6 +1008,9 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
 
+    if (const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor(); scale > 0.0f)
+        paintScale = scale;
+
     keepGridImageValid();
     if (gridImage.isValid() && gridScale > 0.0f)
         g.drawImageTransformed (gridImage, juce::AffineTransform::translation (-gridPhase.x, -gridPhase.y)
@@ -1022,7 +1028,9 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (plotX, plotY, w, plotHeight));
     }
 
-    if (curvesDirty || ! curveImage.isValid() || UIScale::isContentLost (curveImage))
+    const float curveScale = highDpiSpectrum ? currentDeviceScale() : std::min (1.0f, currentDeviceScale());
+    if (curvesDirty || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
+        || std::abs (curveScale - curveImageScale) > kRebuildTolerance)
         renderCurveImage();
 
     if (curveImage.isValid() && curveImageScale > 0.0f)

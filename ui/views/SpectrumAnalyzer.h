@@ -345,6 +345,9 @@ private:
     // Grid image, rendered at device resolution.
     juce::Image gridImage;
     float gridScale = 1.0f;
+    // Pixel scale of the last paint's drawing context; 0 until the first paint. A snapshot
+    // paints at its own scale, which the caches then follow.
+    float paintScale = 0.0f;
     juce::Point<float> gridPhase;
 
     int liveFrameCount = 0;

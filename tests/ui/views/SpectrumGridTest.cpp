@@ -209,7 +209,8 @@ TEST_P (SpectrumGridRenderTest, DrawsGridLabelsAndStripsInEveryTheme)
 
             // Background in the margin, the border on the plot's edge.
             EXPECT_TRUE (velmo::test::pixelIs (image, 2 * (int) scale, 480 * (int) scale, ColorPalette::background, 3));
-            EXPECT_FALSE (velmo::test::pixelIs (image, 39 * (int) scale, 200 * (int) scale, ColorPalette::background, 3));
+            EXPECT_LT (velmo::test::fractionNear (image, juce::Rectangle<int> (39 * (int) scale, 200 * (int) scale, (int) scale + 1, 1),
+                                                  ColorPalette::background, 3), 1.0f);
             // Captions in the axis colour under the plot and left of it.
             EXPECT_TRUE (velmo::test::regionContains (
                 image, juce::Rectangle<int> (40, (int) plot.getBottom() + (variant >= 1 ? 16 : 0) + 4, 1200, 18) * (int) scale,

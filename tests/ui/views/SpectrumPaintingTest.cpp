@@ -378,6 +378,23 @@ TEST (SpectrumImageScale, CurveAndGridImagesFollowTheDeviceScale)
 namespace
 {
 // New curves are drawn into the same image while the size stays; a resize makes a new one.
+// A snapshot renders the view at its own scale: the caches follow the drawing context, so the
+// picture is as sharp as the snapshot, and the next plain paint goes back to the window's scale.
+TEST (SpectrumImageScale, CachesFollowTheScaleTheViewIsDrawnAt)
+{
+    velmo::test::TemporaryHome home;
+    auto view = makeFedAnalyser();
+    view->setSize (1100, 600);
+
+    velmo::test::renderComponent (*view, 1100, 600, 2.0f);
+    EXPECT_EQ (view->getGridImage().getWidth(), 2200);
+    EXPECT_EQ (view->getCurveImage().getWidth(), 2200);
+
+    velmo::test::renderComponent (*view, 1100, 600, 1.0f);
+    EXPECT_EQ (view->getGridImage().getWidth(), 1100);
+    EXPECT_EQ (view->getCurveImage().getWidth(), 1100);
+}
+
 TEST (SpectrumImageScale, CurveImageIsReusedWhileTheSizeStays)
 {
     velmo::test::TemporaryHome home;

@@ -243,6 +243,7 @@ TEST_P (OscilloscopeHeldWindowTest, AxisOffsetAndSweepSpanTheSamplesHeld)
     const auto at = [] (long long index) { return static_cast<float> (index) * 1.0e-6f; };
     EXPECT_FLOAT_EQ (view.primaryColumns[static_cast<size_t> (view.sweepColumn - 1)], at (view.fed - 1));
     EXPECT_NEAR (view.primaryColumns[static_cast<size_t> (view.sweepColumn)], at (view.fed - columns), 2.5e-6f);
+    velmo::test::savePng (velmo::test::renderComponent (view, 2.0f), "held-window");
 
     // An Alt-click in the middle starts the window half of what is held later.
     view.setTimeOffset (0.0);

@@ -19,6 +19,7 @@ constexpr int kGapBelowDivider = 5 + 6;
 constexpr int kBarColumnWidth = 48;
 constexpr int kColumnGap = 6;
 constexpr int kTrackerGap = 3;
+constexpr int kLabelPadding = 4;
 constexpr int kUnitRadioGroup = 43;
 
 constexpr float kAbsentBelow = -99.5f;
@@ -82,24 +83,63 @@ float textWidth (const juce::Font& font, const juce::String& text)
     return std::ceil (JuceCompat::getStringWidth (font, text));
 }
 
-// Value and unit side by side, the pair centred in the area, each vertically centred.
-void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area,
-                       const juce::String& value, const juce::Font& valueFont, juce::Colour valueColour,
-                       const juce::String& unit, const juce::Font& unitFont, float gap)
+// Fonts of a card or tracker row at the current text size.
+struct ReadoutFonts
 {
-    const float valueWidth = textWidth (valueFont, value);
-    const float unitWidth = textWidth (unitFont, unit);
-    const float x = area.getX() + (area.getWidth() - (valueWidth + gap + unitWidth)) * 0.5f;
+    juce::Font label, value, unit;
+    float gap = 0.0f; // between value and unit
+};
 
-    g.setFont (valueFont);
+ReadoutFonts cardFonts (bool big)
+{
+    const float ts = Typography::textScale;
+    return { Typography::makeFixedFont ((big ? 14.0f : 11.0f) * ts), boldFixed ((big ? 24.0f : 18.0f) * ts),
+             Typography::makeFixedFont ((big ? 12.0f : 11.0f) * ts), big ? 6.0f : 4.0f };
+}
+
+ReadoutFonts trackerFonts()
+{
+    const auto small = Typography::makeFixedFont (11.0f * Typography::textScale);
+    return { small, Typography::makeBoldFont (18.0f), small, 4.0f };
+}
+
+// Where label, value and unit of a card or row go: the label centred in the top rows (its
+// font height plus the padding), below it value and unit side by side, the pair centred,
+// each vertically centred. Boxes are as wide as the text and as tall as its font.
+struct ReadoutPlacement
+{
+    juce::Rectangle<float> labelRow, label, value, unit;
+};
+
+ReadoutPlacement placeReadout (juce::Rectangle<float> area, const ReadoutFonts& fonts, float labelPadding,
+                               const juce::String& label, const juce::String& value, const juce::String& unit)
+{
+    ReadoutPlacement p;
+    p.labelRow = area.removeFromTop (fonts.label.getHeight() + labelPadding);
+    const auto textBox = [] (float x, const juce::Rectangle<float>& row, float width, float height)
+    { return juce::Rectangle<float> (x, row.getCentreY() - height * 0.5f, width, height); };
+
+    const float labelWidth = textWidth (fonts.label, label);
+    p.label = textBox (p.labelRow.getCentreX() - labelWidth * 0.5f, p.labelRow, labelWidth, fonts.label.getHeight());
+
+    const float valueWidth = textWidth (fonts.value, value);
+    const float unitWidth = textWidth (fonts.unit, unit);
+    const float x = area.getX() + (area.getWidth() - (valueWidth + fonts.gap + unitWidth)) * 0.5f;
+    p.value = textBox (x, area, valueWidth, fonts.value.getHeight());
+    p.unit = textBox (x + valueWidth + fonts.gap, area, unitWidth, fonts.unit.getHeight());
+    return p;
+}
+
+void drawValueAndUnit (juce::Graphics& g, const ReadoutPlacement& p, const ReadoutFonts& fonts,
+                       const juce::String& value, juce::Colour valueColour, const juce::String& unit)
+{
+    g.setFont (fonts.value);
     g.setColour (valueColour);
-    g.drawText (value, juce::Rectangle<float> (x, area.getY(), valueWidth + 1.0f, area.getHeight()),
-                juce::Justification::centredLeft, false);
+    g.drawText (value, p.value.withWidth (p.value.getWidth() + 1.0f), juce::Justification::centredLeft, false);
 
-    g.setFont (unitFont);
+    g.setFont (fonts.unit);
     g.setColour (ColorPalette::textMuted);
-    g.drawText (unit, juce::Rectangle<float> (x + valueWidth + gap, area.getY(), unitWidth + 1.0f, area.getHeight()),
-                juce::Justification::centredLeft, false);
+    g.drawText (unit, p.unit.withWidth (p.unit.getWidth() + 1.0f), juce::Justification::centredLeft, false);
 }
 } // namespace
 
@@ -346,6 +386,48 @@ void LufsMeterPanel::resized()
         row = juce::roundToInt (34.0f + 6.0f * f);
     }
 
+    // Each card and row is at least as tall as its text at the current text size. When the
+    // column is too short for that, spacing goes before any text is cut: first the gap, then
+    // the room the growing sizes leave around the text, then the padding under the labels.
+    const auto textHeight = [] (const ReadoutFonts& fonts)
+    { return fonts.label.getHeight() + std::max (fonts.value.getHeight(), fonts.unit.getHeight()); };
+    const float bigText = textHeight (cardFonts (true));
+    const float smallText = textHeight (cardFonts (false));
+    const float rowText = textHeight (trackerFonts());
+    const auto fit = [] (float text, int padding) { return (int) std::ceil (text + (float) padding - 0.01f); };
+
+    const int available = cards.getHeight();
+    const auto blocks = [&] (int b, int s, int r) { return 2 * b + 5 * s + kNumMetrics * r + 2 * kTrackerGap; };
+    const int specGap = gap;
+
+    labelPadding = (float) kLabelPadding;
+    big = std::max (big, fit (bigText, kLabelPadding));
+    small = std::max (small, fit (smallText, kLabelPadding));
+    row = std::max (row, fit (rowText, kLabelPadding));
+    if (blocks (big, small, row) + gap > available)
+    {
+        const int sizes[] = { big, small, row };
+        for (int padding = kLabelPadding; padding >= 0 && blocks (big, small, row) > available; --padding)
+        {
+            labelPadding = (float) padding;
+            big = fit (bigText, padding);
+            small = fit (smallText, padding);
+            row = fit (rowText, padding);
+        }
+        if (blocks (big, small, row) > available)
+        {
+            // Too short even without spacing: the sizes for the height, cut at the bottom.
+            big = sizes[0];
+            small = sizes[1];
+            row = sizes[2];
+            labelPadding = (float) kLabelPadding;
+        }
+        else
+        {
+            gap = std::clamp (available - blocks (big, small, row), 0, specGap);
+        }
+    }
+
     auto top = cards.removeFromTop (2 * big + gap + 5 * small);
     cardBounds[0] = top.removeFromTop (big);
     cardBounds[1] = top.removeFromTop (big);
@@ -541,19 +623,15 @@ LufsMeterPanel::Readout LufsMeterPanel::trackerReadout (int index) const
 
 void LufsMeterPanel::paintReadouts (juce::Graphics& g)
 {
-    const float ts = Typography::textScale;
     for (int i = 0; i < kNumCards; ++i)
     {
-        auto area = cardBounds[(size_t) i].toFloat();
+        const auto area = cardBounds[(size_t) i].toFloat();
         if (area.isEmpty())
             continue;
 
         const auto card = cardReadout (i);
-        const bool isBig = i < 2;
-        const auto labelFont = Typography::makeFixedFont ((isBig ? 14.0f : 11.0f) * ts);
-        const auto valueFont = boldFixed ((isBig ? 24.0f : 18.0f) * ts);
-        const auto unitFont = Typography::makeFixedFont ((isBig ? 12.0f : 11.0f) * ts);
-        const float gap = isBig ? 6.0f : 4.0f;
+        const auto fonts = cardFonts (i < 2);
+        const auto placed = placeReadout (area, fonts, labelPadding, card.label, card.value, card.unit);
 
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (cardBounds[(size_t) i]);
@@ -565,26 +643,26 @@ void LufsMeterPanel::paintReadouts (juce::Graphics& g)
             g.fillRoundedRectangle (area.reduced (1.0f), 4.0f);
         }
 
-        g.setFont (labelFont);
+        g.setFont (fonts.label);
         g.setColour (highlighted ? ColorPalette::textLight : ColorPalette::textMuted);
-        g.drawText (card.label, area.removeFromTop (labelFont.getHeight() + 4.0f), juce::Justification::centred, true);
+        g.drawText (card.label, placed.labelRow, juce::Justification::centred, true);
 
-        drawValueAndUnit (g, area, card.value, valueFont, card.colour, card.unit, unitFont, gap);
+        drawValueAndUnit (g, placed, fonts, card.value, card.colour, card.unit);
     }
 }
 
 void LufsMeterPanel::paintTrackers (juce::Graphics& g)
 {
-    const auto labelFont = Typography::makeFixedFont (11.0f * Typography::textScale);
-    const auto valueFont = Typography::makeBoldFont (18.0f);
+    const auto fonts = trackerFonts();
 
     for (int i = 0; i < kNumMetrics; ++i)
     {
-        auto area = metricBounds[(size_t) i].toFloat();
+        const auto area = metricBounds[(size_t) i].toFloat();
         if (area.isEmpty())
             continue;
 
         const auto row = trackerReadout (i);
+        const auto placed = placeReadout (area, fonts, labelPadding, row.label, row.value, row.unit);
 
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (metricBounds[(size_t) i]);
@@ -602,12 +680,35 @@ void LufsMeterPanel::paintTrackers (juce::Graphics& g)
             g.fillRoundedRectangle (area, 10.0f);
         }
 
-        g.setFont (labelFont);
+        g.setFont (fonts.label);
         g.setColour (ColorPalette::textMuted);
-        g.drawText (row.label, area.removeFromTop (labelFont.getHeight() + 4.0f), juce::Justification::centred, true);
+        g.drawText (row.label, placed.labelRow, juce::Justification::centred, true);
 
-        drawValueAndUnit (g, area, row.value, valueFont, row.colour, row.unit, labelFont, 4.0f);
+        drawValueAndUnit (g, placed, fonts, row.value, row.colour, row.unit);
     }
+}
+
+std::vector<LufsMeterPanel::TextBox> LufsMeterPanel::textBoxes() const
+{
+    std::vector<TextBox> boxes;
+    const auto add = [&boxes] (int owner, const ReadoutPlacement& p, const Readout& r)
+    {
+        boxes.push_back ({ p.label, r.label, owner });
+        boxes.push_back ({ p.value, r.value, owner });
+        boxes.push_back ({ p.unit, r.unit, owner });
+    };
+
+    for (int i = 0; i < kNumCards; ++i)
+    {
+        const auto r = cardReadout (i);
+        add (i, placeReadout (cardBounds[(size_t) i].toFloat(), cardFonts (i < 2), labelPadding, r.label, r.value, r.unit), r);
+    }
+    for (int i = 0; i < kNumMetrics; ++i)
+    {
+        const auto r = trackerReadout (i);
+        add (kNumCards + i, placeReadout (metricBounds[(size_t) i].toFloat(), trackerFonts(), labelPadding, r.label, r.value, r.unit), r);
+    }
+    return boxes;
 }
 
 //==============================================================================

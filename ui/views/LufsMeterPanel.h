@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // The loudness view: a short-term bar on a LUFS scale with the integrated loudness and an
 // optional target beside it, seven value cards and three maximum trackers. Values come from
@@ -75,6 +76,16 @@ public:
     Readout cardReadout (int index) const;
     Readout trackerReadout (int index) const;
 
+    // The box each text of the cards (owners 0..6) and tracker rows (7..9) takes: as wide as
+    // the text and as tall as its font.
+    struct TextBox
+    {
+        juce::Rectangle<float> bounds;
+        juce::String text;
+        int owner = 0;
+    };
+    std::vector<TextBox> textBoxes() const;
+
     // Spacing of the scale labels in dB for a scale range and bar height.
     static float scaleLabelStep (float range, float barHeight);
 
@@ -134,6 +145,8 @@ private:
 
     juce::Rectangle<int> badgeBounds, barColumn;
     int dividerY = 0;
+    // Rows between a card's label and its value, beyond the label's font height.
+    float labelPadding = 4.0f;
     std::array<juce::Rectangle<int>, kNumCards> cardBounds;
     std::array<juce::Rectangle<int>, kNumMetrics> metricBounds;
 

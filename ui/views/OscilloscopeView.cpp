@@ -277,8 +277,7 @@ void OscilloscopeView::setTimeOffset (double beats)
     const int c = columnCount;
     if (c > 0 && sr > 0.0 && bpm > 0.0)
     {
-        const double m = kBeatMultipliers[static_cast<size_t> (timeDivision)];
-        const double d = positiveFmod (o - timeOffset, m);
+        const double d = positiveFmod (o - timeOffset, heldWindowBeats());
         const auto v = static_cast<long long> (std::llround (d * 60.0 * sr / bpm));
         const int w = static_cast<int> (v % c);
         if (w != 0)
@@ -366,6 +365,27 @@ int OscilloscopeView::columnsFor (double sampleRate) const
     return std::min (truncToInt (wanted), ring.getHistorySize());
 }
 
+bool OscilloscopeView::windowExceedsHistory() const
+{
+    const double sr = currentSampleRate;
+    const int h = ring.getHistorySize();
+    return sr > 0.0 && bpm > 0.0 && h > 0 && truncToInt (static_cast<double> (timeWindowMs) * sr / 1000.0) > h;
+}
+
+double OscilloscopeView::heldWindowBeats() const
+{
+    if (windowExceedsHistory())
+        return ring.getHistorySize() * bpm / (60.0 * currentSampleRate);
+    return kBeatMultipliers[static_cast<size_t> (timeDivision)];
+}
+
+double OscilloscopeView::heldWindowMs() const
+{
+    if (windowExceedsHistory())
+        return ring.getHistorySize() * 1000.0 / currentSampleRate;
+    return timeWindowMs;
+}
+
 void OscilloscopeView::onSampleRateChanged()
 {
     rebuildGridImage();
@@ -442,7 +462,9 @@ void OscilloscopeView::decodeGhostRun (int firstColumn, int count, int ghostInde
 void OscilloscopeView::runHostLockedSweep (double sr, int historyPos, int historySize, int ghostPos, int ghostSize)
 {
     const int c = columnCount;
-    const double m = kBeatMultipliers[static_cast<size_t> (timeDivision)];
+    // A window longer than the history wraps where the history ends, so the sweep crosses
+    // what is held at the pace of the audio instead of waiting at the right edge.
+    const double m = heldWindowBeats();
     const double samplesPerBeat = 60.0 * sr / bpm;
 
     double ppq = ppqPosition.load (std::memory_order_relaxed);
@@ -742,9 +764,10 @@ void OscilloscopeView::rebuildGridImage()
     // Time lines.
     const double vis = 1.0 / zoom;
     const double s = clampedScroll();
-    const double start = timeWindowMs * s;
-    const double end = timeWindowMs * (vis + s);
-    const double major = timeWindowMs / 8.0;
+    const double window = heldWindowMs();
+    const double start = window * s;
+    const double end = window * (vis + s);
+    const double major = window / 8.0;
     const double minor = major / 4.0;
     constexpr double eps = 1.0e-9;
 
@@ -803,9 +826,10 @@ std::vector<OscilloscopeView::TimeLabel> OscilloscopeView::timeLabels() const
 {
     std::vector<TimeLabel> labels;
     const double s = clampedScroll();
-    const double start = timeWindowMs * s;
-    const double end = timeWindowMs * (1.0 / zoom + s);
-    const double major = timeWindowMs / 8.0;
+    const double window = heldWindowMs();
+    const double start = window * s;
+    const double end = window * (1.0 / zoom + s);
+    const double major = window / 8.0;
     if (! (major > 0.0) || ! (end > start) || plotArea.getWidth() <= 0.0f)
         return labels;
 
@@ -1202,7 +1226,7 @@ OscilloscopeView::CursorReadout OscilloscopeView::cursorReadoutAt (float y) cons
 
 juce::String OscilloscopeView::offsetLabelText() const
 {
-    const double m = kBeatMultipliers[static_cast<size_t> (timeDivision)];
+    const double m = heldWindowBeats();
     const double wBeats = std::fmod (timeOffset, m);
     const double ms = 60000.0 * wBeats / bpm;
     if (ms < 0.5 || m - wBeats < 1.0e-6)
@@ -1330,7 +1354,7 @@ void OscilloscopeView::mouseDown (const juce::MouseEvent& e)
 void OscilloscopeView::mouseDrag (const juce::MouseEvent& e)
 {
     const float pw = plotArea.getWidth();
-    const double m = kBeatMultipliers[static_cast<size_t> (timeDivision)];
+    const double m = heldWindowBeats();
 
     if (offsetDragging)
     {
@@ -1363,7 +1387,7 @@ void OscilloscopeView::mouseUp (const juce::MouseEvent& e)
             const float pw = plotArea.getWidth();
             if (pw > 0.0f)
             {
-                const double m = kBeatMultipliers[static_cast<size_t> (timeDivision)];
+                const double m = heldWindowBeats();
                 const double q = std::clamp ((e.position.x - plotArea.getX()) / pw, 0.0f, 1.0f);
                 const double d = clampedScroll() + q / zoom;
                 setTimeOffset (timeOffset + m * d);

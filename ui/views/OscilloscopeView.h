@@ -147,6 +147,11 @@ protected:
 
     // Columns for the current window at a rate, limited to the history.
     int columnsFor (double sampleRate) const;
+    // The window the columns actually hold: the division, or the newest history when the
+    // division is longer than that.
+    bool windowExceedsHistory() const;
+    double heldWindowBeats() const;
+    double heldWindowMs() const;
     void updateHint (bool altHeld);
 
     double bpm = 120.0;

@@ -536,6 +536,111 @@ TEST_F (LufsPanelTest, CardsShrinkWithTheHeight)
         velmo::test::renderComponent (panel, size.x, size.y);
 }
 
+// Busy readings: every card and row shows a value of five characters.
+void fillWithReadings (FakeLufsSource& source)
+{
+    source.shortTerm = -11.2f;
+    source.integrated = -14.3f;
+    source.range = 12.8f;
+    source.plr = 10.1f;
+    source.averagePlr = 9.6f;
+    source.crest = 14.3f;
+    source.dcOffset = -72.0f;
+    source.momentaryMax = -10.1f;
+    source.shortTermMax = -12.0f;
+    source.peakMax = -0.7f;
+}
+
+struct TextFitCase
+{
+    const char* name;
+    float textScale;
+    int width, height;
+};
+
+// The side column of the editor at its default size.
+const TextFitCase kTextFitCases[] = {
+    { "Default_TextScale100", 1.0f, 180, 484 },     { "Default_TextScale115", 1.15f, 180, 484 },
+    { "Default_TextScale130", 1.3f, 180, 484 },     { "Shorter_TextScale100", 1.0f, 180, 470 },
+    { "Shorter_TextScale115", 1.15f, 180, 470 },    { "Shorter_TextScale130", 1.3f, 180, 470 },
+    // Sizes rounded up past the height: 3 and 4 px too many.
+    { "Rounding481_TextScale100", 1.0f, 180, 481 }, { "Rounding442_TextScale100", 1.0f, 180, 442 },
+    { "Tall_TextScale130", 1.3f, 300, 600 },
+};
+
+class LufsPanelTextFit : public testing::TestWithParam<TextFitCase>
+{
+protected:
+    void SetUp() override
+    {
+        panel.stopTimer();
+        Typography::textScale = GetParam().textScale;
+        panel.setSize (GetParam().width, GetParam().height);
+        fillWithReadings (source);
+        panel.timerCallback();
+    }
+
+    void TearDown() override { Typography::textScale = 1.0f; }
+
+    juce::Rectangle<int> ownerBounds (int owner) const
+    {
+        return owner < LufsMeterPanel::kNumCards ? panel.getCardBounds (owner)
+                                                 : panel.getMetricBounds (owner - LufsMeterPanel::kNumCards);
+    }
+
+    void expectTextFits() const
+    {
+        const auto boxes = panel.textBoxes();
+        ASSERT_EQ (boxes.size(), (size_t) 3 * (LufsMeterPanel::kNumCards + LufsMeterPanel::kNumMetrics));
+        const auto panelBounds = panel.getLocalBounds().toFloat();
+        constexpr float slack = 0.01f;
+
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            const auto& box = boxes[i];
+            const auto owner = ownerBounds (box.owner).toFloat().expanded (slack);
+            EXPECT_TRUE (owner.contains (box.bounds) && panelBounds.expanded (slack).contains (box.bounds))
+                << "\"" << box.text << "\" at " << box.bounds.toString() << " is cut by "
+                << ownerBounds (box.owner).toString();
+
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE (box.bounds.reduced (slack).intersects (boxes[j].bounds.reduced (slack)))
+                    << "\"" << box.text << "\" at " << box.bounds.toString() << " overlaps \"" << boxes[j].text
+                    << "\" at " << boxes[j].bounds.toString();
+        }
+
+        // None is cut short by the panel's bottom either.
+        for (int i = 3; i < LufsMeterPanel::kNumCards; ++i)
+            EXPECT_EQ (panel.getCardBounds (i).getHeight(), panel.getCardBounds (2).getHeight()) << "card " << i;
+        for (int i = 1; i < LufsMeterPanel::kNumMetrics; ++i)
+            EXPECT_EQ (panel.getMetricBounds (i).getHeight(), panel.getMetricBounds (0).getHeight()) << "row " << i;
+
+        for (int a = 0; a < LufsMeterPanel::kNumCards + LufsMeterPanel::kNumMetrics; ++a)
+            for (int b = a + 1; b < LufsMeterPanel::kNumCards + LufsMeterPanel::kNumMetrics; ++b)
+                EXPECT_FALSE (ownerBounds (a).intersects (ownerBounds (b)))
+                    << ownerBounds (a).toString() << " overlaps " << ownerBounds (b).toString();
+    }
+
+    FakeLufsSource source;
+    LufsMeterPanel panel { source };
+};
+
+TEST_P (LufsPanelTextFit, CardAndTrackerTextsFitWithoutOverlapping)
+{
+    {
+        SCOPED_TRACE ("LUFS");
+        expectTextFits();
+    }
+    panel.setRelativeMode (true);
+    {
+        SCOPED_TRACE ("LU");
+        expectTextFits();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, LufsPanelTextFit, testing::ValuesIn (kTextFitCases),
+                          [] (const testing::TestParamInfo<TextFitCase>& info) { return std::string (info.param.name); });
+
 //==============================================================================
 class LufsMeterLook : public velmo::test::ThemedWidgetTest
 {
@@ -673,6 +778,24 @@ TEST_P (LufsMeterLook, ScreenshotsAtTwoScales)
     Typography::textScale = 1.3f;
     panel.setSize (260, 430);
     velmo::test::savePng (velmo::test::renderComponent (panel), "compact-large-text");
+}
+
+TEST_P (LufsMeterLook, DefaultSideColumnAtEachTextSize)
+{
+    fillWithReadings (source);
+    tick();
+    click (panel, panel.getMetricBounds (LufsMeterPanel::PeakMax).getCentre().toFloat());
+
+    for (const float textScale : { 1.0f, 1.15f, 1.3f })
+    {
+        Typography::textScale = textScale;
+        panel.setSize (180, 484);
+        panel.resized();
+        for (const float scale : { 1.0f, 2.0f })
+            velmo::test::savePng (velmo::test::renderComponent (panel, scale),
+                                  "side-text" + juce::String (juce::roundToInt (textScale * 100)) + "-"
+                                      + juce::String (scale, 0) + "x");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, LufsMeterLook, velmo::test::allThemes, velmo::test::themeName);

@@ -162,6 +162,109 @@ TEST (OscilloscopeCaptionTest, TimeCaptionsFollowWindowAndZoom)
 }
 
 //==============================================================================
+// Windows longer than the history
+
+struct HeldWindowCase
+{
+    const char* name;
+    double bpm;
+    double rate;
+    int division;
+    const char* captions; // time axis at zoom 1
+    const char* offsetCaption; // for an offset of a held window plus a quarter beat
+};
+
+class OscilloscopeHeldWindowTest : public testing::TestWithParam<HeldWindowCase>
+{
+protected:
+    void SetUp() override
+    {
+        const auto& c = GetParam();
+        view.setSize (kWidth, kHeight);
+        view.setChannelMode (1);
+        view.setBPM (c.bpm);
+        view.setTimeDivision (c.division);
+        view.applySampleRate (c.rate);
+
+        samplesPerBeat = 60.0 * c.rate / c.bpm;
+        const double divisionSamples = OscilloscopeView::kBeatMultipliers[static_cast<size_t> (c.division)] * samplesPerBeat;
+        columns = static_cast<int> (std::min (divisionSamples, static_cast<double> (OscilloscopeView::kHistorySize)));
+        heldBeats = columns / samplesPerBeat;
+    }
+
+    juce::String captions() const
+    {
+        juce::StringArray texts;
+        for (const auto& label : view.timeLabels())
+            texts.add (label.text);
+        return texts.joinIntoString (" ");
+    }
+
+    // Plays `samples` samples ending at host beat `endBeat`, the host advancing with the audio.
+    void playUntil (double endBeat, int samples)
+    {
+        constexpr int block = 4096;
+        for (int done = 0; done < samples;)
+        {
+            const int n = std::min (block, samples - done);
+            done += n;
+            view.setTransportPosition (endBeat - (samples - done) / samplesPerBeat, true, 0.0, 0.0);
+            view.feed (n, [] (int, long long i) { return static_cast<float> (i) * 1.0e-6f; }, n);
+        }
+    }
+
+    OscilloscopeProbe view;
+    double samplesPerBeat = 0.0;
+    int columns = 0;
+    double heldBeats = 0.0;
+};
+
+TEST_P (OscilloscopeHeldWindowTest, AxisOffsetAndSweepSpanTheSamplesHeld)
+{
+    const auto& c = GetParam();
+    ASSERT_EQ (view.columnCount, 0);
+    EXPECT_EQ (captions(), c.captions);
+
+    view.setTimeOffset (heldBeats + 0.25);
+    EXPECT_EQ (view.offsetLabelText(), c.offsetCaption);
+
+    // Late in the division, past where the history ends when it is the shorter.
+    const double endBeat = 0.9 * OscilloscopeView::kBeatMultipliers[static_cast<size_t> (c.division)];
+    playUntil (endBeat, 2 * columns + 5 * 4096); // a whole pass after the first, which starts late
+    ASSERT_EQ (view.columnCount, columns);
+
+    const double expected = std::fmod ((endBeat - 0.25) * samplesPerBeat, static_cast<double> (columns));
+    EXPECT_NEAR (view.sweepColumn, expected, 1.0);
+    ASSERT_GT (view.sweepColumn, 0);
+    ASSERT_LT (view.sweepColumn, columns);
+
+    // The newest sample is just behind the sweep and the one just ahead of it is a window older:
+    // the picture holds one unbroken stretch of the newest samples.
+    const auto at = [] (long long index) { return static_cast<float> (index) * 1.0e-6f; };
+    EXPECT_FLOAT_EQ (view.primaryColumns[static_cast<size_t> (view.sweepColumn - 1)], at (view.fed - 1));
+    EXPECT_NEAR (view.primaryColumns[static_cast<size_t> (view.sweepColumn)], at (view.fed - columns), 2.5e-6f);
+    velmo::test::savePng (velmo::test::renderComponent (view, 2.0f), "held-window");
+
+    // An Alt-click in the middle starts the window half of what is held later.
+    view.setTimeOffset (0.0);
+    velmo::test::click (view, plotPoint (view, 0.5f, 0.5f), juce::ModifierKeys (juce::ModifierKeys::altModifier));
+    EXPECT_NEAR (view.getTimeOffset(), std::fmod (0.5 * heldBeats, 32.0), 1.0e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Windows, OscilloscopeHeldWindowTest,
+    testing::Values (
+        // 8 bars do not fit: the axis spans the 1048576 samples held.
+        HeldWindowCase { "EightBars_60_96k", 60.0, 96000.0, 7, "0ms 2.7s 5.5s 8.2s 10.9s", "Offset 250 ms" },
+        HeldWindowCase { "EightBars_120_96k", 120.0, 96000.0, 7, "0ms 2.7s 5.5s 8.2s 10.9s", "Offset 125 ms" },
+        HeldWindowCase { "EightBars_60_192k", 60.0, 192000.0, 7, "0ms 1.4s 2.7s 4.1s 5.5s", "Offset 250 ms" },
+        HeldWindowCase { "EightBars_120_192k", 120.0, 192000.0, 7, "0ms 1.4s 2.7s 4.1s 5.5s", "Offset 125 ms" },
+        // Windows that fit are the division itself.
+        HeldWindowCase { "EightBars_120_44k", 120.0, 44100.0, 7, "0ms 4.0s 8.0s 12.0s 16.0s", "Offset 125 ms" },
+        HeldWindowCase { "FourBars_120_96k", 120.0, 96000.0, 6, "0ms 2.0s 4.0s 6.0s 8.0s", "Offset 125 ms" }),
+    [] (const testing::TestParamInfo<HeldWindowCase>& info) { return std::string (info.param.name); });
+
+//==============================================================================
 // Zoom, pan, scroll bar
 
 TEST (OscilloscopeZoomTest, WheelZoomsAroundThePointerWithinLimits)

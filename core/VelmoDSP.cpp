@@ -6,6 +6,7 @@
 #include "core/TonalTransientStrategy.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -114,10 +115,14 @@ void VelmoDSP::setOutputMode (ChannelMode mode)
         next->prepare (spec);
 
     // A strategy published earlier that the audio thread has not taken yet is replaced.
-    delete pendingStrategy.exchange (next.release(), std::memory_order_acq_rel);
+    delete pendingStrategy.exchange (next.release());
 
     // A block that ran since the first step may have retired a strategy; while the slot is
-    // full the audio thread leaves the new one pending, so empty it again.
+    // full the audio thread leaves the new one pending, so empty it again. A take that was
+    // under way when the new strategy was published parks the old one a moment later: wait
+    // for it (a few instructions on the audio thread), or the new one would stay pending.
+    while (takingStrategy.load())
+        std::this_thread::yield();
     deleteRetiredStrategy();
 }
 
@@ -151,15 +156,19 @@ void VelmoDSP::updateFastCoefficient() noexcept
 // the message thread has emptied it, and only the audio thread fills it.
 void VelmoDSP::takePendingStrategy() noexcept
 {
-    if (pendingStrategy.load (std::memory_order_relaxed) == nullptr
-        || retiredStrategy.load (std::memory_order_acquire) != nullptr)
+    if (pendingStrategy.load (std::memory_order_relaxed) == nullptr)
         return;
 
-    if (auto* taken = pendingStrategy.exchange (nullptr, std::memory_order_acq_rel))
+    takingStrategy.store (true);
+    if (retiredStrategy.load() == nullptr)
     {
-        retiredStrategy.store (strategy.release(), std::memory_order_release);
-        strategy.reset (taken);
+        if (auto* taken = pendingStrategy.exchange (nullptr))
+        {
+            retiredStrategy.store (strategy.release());
+            strategy.reset (taken);
+        }
     }
+    takingStrategy.store (false);
 }
 
 // Audio thread: the setters' latest values reach the ramps here, so nothing else moves them.

@@ -52,6 +52,8 @@ public:
     bool isSecondaryEnabled() const noexcept { return secondaryEnabled.load (std::memory_order_relaxed); }
     float getTransientLengthMs() const noexcept { return requestedTransientMs.load (std::memory_order_relaxed); }
     ChannelMode getOutputMode() const noexcept { return outputMode.load (std::memory_order_relaxed); }
+    // True while a mode change waits for the audio thread to take it.
+    bool hasPendingStrategy() const noexcept { return pendingStrategy.load() != nullptr; }
     bool isPrepared() const noexcept { return prepared; }
 
 private:
@@ -75,6 +77,9 @@ private:
     std::unique_ptr<IChannelModeStrategy> strategy;
     std::atomic<IChannelModeStrategy*> pendingStrategy { nullptr };
     std::atomic<IChannelModeStrategy*> retiredStrategy { nullptr };
+    // Raised by the audio thread around taking a pending strategy, so that the message thread
+    // can wait for a take in flight to park the old strategy before it empties the slot.
+    std::atomic<bool> takingStrategy { false };
     Ramp primaryGain, secondaryGain;
     float fastEnvelope = 0.0f;
     float slowEnvelope = 0.0f;

@@ -402,6 +402,40 @@ TEST (VelmoDSP, ModeChangesUnderARunningAudioThread)
     EXPECT_EQ (buffer.getSample (1, 100), 0.25f) << "the last mode runs";
 }
 
+// A block taking one mode change while the next is published must not leave the newer one
+// pending for good: the audio thread would run the older mode until some later change.
+TEST (VelmoDSP, ModeChangeRacingATakeIsNotLeftPending)
+{
+    VelmoDSP dsp;
+    setUpDsp (dsp);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 1);
+        while (running.load())
+        {
+            buffer.clear();
+            dsp.process (buffer);
+            blocks.fetch_add (1);
+        }
+    });
+
+    int stuck = 0;
+    for (int round = 0; round < 40000 && stuck == 0; ++round)
+    {
+        dsp.setOutputMode (static_cast<ChannelMode> (round % 4));
+        dsp.setOutputMode (static_cast<ChannelMode> ((round + 1) % 4));
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 3)
+            std::this_thread::yield();
+        if (dsp.hasPendingStrategy())
+            ++stuck;
+    }
+    running = false;
+    audio.join();
+    EXPECT_EQ (stuck, 0);
+}
+
 TEST (VelmoDSP, LastModeChangeIsTakenByTheNextBlock)
 {
     // Without a prepare in between: the published strategy must not stay pending.

@@ -39,7 +39,8 @@ target_include_directories(VelmoSanitizerTests PRIVATE
     ${CMAKE_SOURCE_DIR}
     $<TARGET_PROPERTY:VelmoSanitizedCore,INCLUDE_DIRECTORIES>)
 target_compile_definitions(VelmoSanitizerTests PRIVATE
-    $<TARGET_PROPERTY:VelmoSanitizedCore,COMPILE_DEFINITIONS>)
+    $<TARGET_PROPERTY:VelmoSanitizedCore,COMPILE_DEFINITIONS>
+    VELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 target_link_libraries(VelmoSanitizerTests PRIVATE VelmoSanitizedCore GTest::gtest)
 gtest_discover_tests(VelmoSanitizerTests
     DISCOVERY_TIMEOUT 120

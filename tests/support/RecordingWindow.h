@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace velmo::test
+{
+// A desktop window without a display: a top-level component whose peer records the areas
+// that components invalidate, and paints just those into one image the way the X11 peer
+// does (clear each dirty rectangle, paint with the dirty region as the clip). Lets a test or
+// a benchmark see what the editor would cost a host's message thread, frame by frame.
+class RecordingWindow : public juce::Component
+{
+public:
+    explicit RecordingWindow (juce::Component& content)
+    {
+        setOpaque (true);
+        setSize (content.getWidth(), content.getHeight());
+        addAndMakeVisible (content);
+        addToDesktop (0);
+        setVisible (true);
+        dirty.clear();
+    }
+
+    ~RecordingWindow() override
+    {
+        removeFromDesktop();
+        removeAllChildren();
+    }
+
+    // Paints what was invalidated since the last call; returns the area painted in pixels.
+    juce::int64 paintPending()
+    {
+        auto* peer = getPeer();
+        auto region = dirty;
+        dirty.clear();
+        region.clipTo (getLocalBounds());
+        if (peer == nullptr || region.isEmpty())
+            return 0;
+
+        if (! canvas.isValid() || canvas.getWidth() != getWidth() || canvas.getHeight() != getHeight())
+            canvas = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+
+        juce::int64 area = 0;
+        for (const auto& r : region)
+        {
+            canvas.clear (r);
+            area += static_cast<juce::int64> (r.getWidth()) * r.getHeight();
+        }
+
+        auto context = getLookAndFeel().createGraphicsContext (canvas, {}, region);
+        peer->handlePaint (*context);
+        return area;
+    }
+
+    const juce::RectangleList<int>& pendingRegion() const noexcept { return dirty; }
+    const juce::Image& image() const noexcept { return canvas; }
+
+    void resized() override
+    {
+        for (auto* child : getChildren())
+            child->setBounds (getLocalBounds());
+    }
+
+private:
+    class Peer : public juce::ComponentPeer
+    {
+    public:
+        Peer (RecordingWindow& w, int flags) : juce::ComponentPeer (w, flags), window (w) {}
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return OptionalBorderSize (juce::BorderSize<int>()); }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return true; }
+        void grabFocus() override {}
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+        void repaint (const juce::Rectangle<int>& area) override { window.dirty.add (area); }
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+
+    private:
+        RecordingWindow& window;
+        juce::Rectangle<int> bounds;
+    };
+
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new Peer (*this, styleFlags); }
+
+    juce::RectangleList<int> dirty;
+    juce::Image canvas;
+};
+}

@@ -67,7 +67,7 @@ bool AudioVisualizerBase::runTick()
     // The tick on which a fade-out reaches 0 repaints too, or the last faint frame of the
     // effect would stay on screen until something else changes.
     const bool repaintNeeded = phosphorAmount > 0.0f || phosphorTarget > 0.0f || phosphorAmount != amountBefore
-                               || drained >= 1 || posted > 0.0 || needsRepaint;
+                               || posted > 0.0 || needsRepaint;
     if (repaintNeeded)
         needsRepaint = false;
 

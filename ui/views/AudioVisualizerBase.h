@@ -10,7 +10,7 @@
 
 // Base of every analysis view: owns the view's ring (filled on the audio thread, drained by
 // the view's own 16 ms timer on the message thread), takes posted sample rates on that
-// timer, repaints only when something changed, and can draw the view through a green
+// timer, repaints only when the view reports a change, and can draw the view through a green
 // phosphor-screen effect. The timer drains on every tick, visible or not, so the audio
 // thread never finds a ring full because nobody reads it.
 //
@@ -45,7 +45,8 @@ public:
 
 protected:
     virtual void paintContent (juce::Graphics& g) = 0;
-    // After every drain, also when nothing arrived.
+    // After every drain, also when nothing arrived. A view sets needsRepaint when what it
+    // draws changed; new samples alone do not repaint.
     virtual void processDrainedData (int numNewSamples) = 0;
     virtual void onSampleRateChanged() {}
 

@@ -393,6 +393,9 @@ void OscilloscopeView::onSampleRateChanged()
 
 void OscilloscopeView::processDrainedData (int numNewSamples)
 {
+    if (numNewSamples > 0)
+        needsRepaint = true;
+
     if (frozen || ! isVisible() || numNewSamples == 0)
     {
         ghostRing.drainSilently();

@@ -521,6 +521,9 @@ int SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, i
 
 void SpectrumAnalyzer::processDrainedData (int numNewSamples)
 {
+    if (numNewSamples > 0)
+        needsRepaint = true;
+
     if (frozen || ! isVisible())
     {
         ghostRing.drainSilently();

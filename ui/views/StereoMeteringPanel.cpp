@@ -171,6 +171,9 @@ void StereoMeteringPanel::rebuildGonioImage (float scale)
 //==============================================================================
 void StereoMeteringPanel::processDrainedData (int numNewSamples)
 {
+    if (numNewSamples > 0)
+        needsRepaint = true;
+
     if (numNewSamples <= 0)
         return;
 

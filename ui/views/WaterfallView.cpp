@@ -290,6 +290,9 @@ void WaterfallView::onSampleRateChanged()
 //==============================================================================
 void WaterfallView::processDrainedData (int numNewSamples)
 {
+    if (numNewSamples > 0)
+        needsRepaint = true;
+
     // The live ring is drained by the base on every tick; the reference ring is drained here
     // so that it never fills either.
     if (frozen || ! isVisible())

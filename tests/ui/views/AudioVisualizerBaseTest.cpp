@@ -21,12 +21,17 @@ public:
     using AudioVisualizerBase::runTick;
 
     std::vector<int> drained;
+    bool reportsChange = true;
     int rateChanges = 0;
     std::function<void (juce::Graphics&)> content = [] (juce::Graphics& g) { g.fillAll (juce::Colours::grey); };
 
 protected:
     void paintContent (juce::Graphics& g) override { content (g); }
-    void processDrainedData (int numNewSamples) override { drained.push_back (numNewSamples); }
+    void processDrainedData (int numNewSamples) override
+    {
+        drained.push_back (numNewSamples);
+        needsRepaint = needsRepaint || (reportsChange && numNewSamples > 0);
+    }
     void onSampleRateChanged() override { ++rateChanges; }
 };
 
@@ -63,6 +68,19 @@ TEST (AudioVisualizerBaseTest, EveryTickDrainsAndHandsOverEvenWhenNothingArrived
     EXPECT_EQ (view.drained, (std::vector<int> { 0, 300, 0 }));
     EXPECT_EQ (view.ring.getHistoryL()[299], 299.0f);
     EXPECT_EQ (view.ring.getHistoryR()[299], 299.5f);
+}
+
+TEST (AudioVisualizerBaseTest, NewSamplesRepaintOnlyWhenTheViewReportsAChange)
+{
+    ProbeView view;
+    view.reportsChange = false;
+    view.pushStereoData (ramp (2, 300));
+    EXPECT_FALSE (view.runTick());
+    EXPECT_EQ (view.drained, (std::vector<int> { 300 }));
+
+    view.needsRepaint = true;
+    EXPECT_TRUE (view.runTick());
+    EXPECT_FALSE (view.runTick()); // the request is used up
 }
 
 TEST (AudioVisualizerBaseTest, HiddenViewStillDrainsSoTheRingNeverFills)

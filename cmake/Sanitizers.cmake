@@ -1,9 +1,20 @@
-# A small build of the engine's real-time parts and their tests under a sanitizer
-# (-DVELMO_SANITIZER=address or thread). Only JUCE's non-GUI modules are compiled.
-set(VELMO_SANITIZER_SOURCES)
-include(${CMAKE_SOURCE_DIR}/core/sources.cmake)
+# Builds under a sanitizer (-DVELMO_SANITIZER=address or thread) and their tests.
+#
+# thread:  the engine's real-time parts (VELMO_SANITIZER_SOURCES, JUCE's non-GUI modules only)
+#          and their tests (VELMO_SANITIZER_TEST_SOURCES).
+# address: the whole plug-in library (every folder's VELMO_SOURCES, the GUI modules and the
+#          embedded fonts), checked by AddressSanitizer and UBSan. The real-time tests run
+#          against it, and so do the hostile-input tests (VELMO_HOSTILE_TEST_SOURCES): the
+#          doors through which files, host chunks and presets come in. Those run without a
+#          display: editor parts are built and fed without a window.
+include(${CMAKE_SOURCE_DIR}/cmake/Sources.cmake)
+
 set(VELMO_SANITIZER_TEST_SOURCES)
-include(${CMAKE_SOURCE_DIR}/tests/core/tests.cmake)
+set(VELMO_HOSTILE_TEST_SOURCES)
+set(VELMO_TEST_SOURCES)
+foreach(part support core ui/look ui/views ui/editor ui/preferences)
+    include(${CMAKE_SOURCE_DIR}/tests/${part}/tests.cmake)
+endforeach()
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -13,18 +24,22 @@ if(VELMO_SANITIZER STREQUAL "address")
     list(APPEND _velmo_san_flags -fsanitize=undefined -fno-sanitize-recover=undefined)
 endif()
 
-add_library(VelmoSanitizedCore STATIC ${VELMO_SANITIZER_SOURCES})
+if(VELMO_SANITIZER STREQUAL "address")
+    add_subdirectory(${CMAKE_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/resources)
+    add_library(VelmoSanitizedCore STATIC ${VELMO_SOURCES})
+    target_link_libraries(VelmoSanitizedCore
+        PRIVATE juce::juce_audio_utils juce::juce_dsp
+        PUBLIC VelmoBinaryData)
+else()
+    add_library(VelmoSanitizedCore STATIC ${VELMO_SANITIZER_SOURCES})
+    target_link_libraries(VelmoSanitizedCore PRIVATE juce::juce_dsp juce::juce_events)
+endif()
 target_include_directories(VelmoSanitizedCore PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(VelmoSanitizedCore PUBLIC
     JUCE_STANDALONE_APPLICATION=0
     JUCE_USE_CURL=0
-    JUCE_WEB_BROWSER=0
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_DSP_USE_STATIC_FFTW=1
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
-target_link_libraries(VelmoSanitizedCore
-    PRIVATE juce::juce_dsp juce::juce_events
-    PUBLIC PkgConfig::CODECS PkgConfig::FFTW3F juce::juce_recommended_config_flags)
+target_link_libraries(VelmoSanitizedCore PUBLIC VelmoJuceConfig)
 target_compile_options(VelmoSanitizedCore PUBLIC ${_velmo_san_flags})
 # JUCE's FLAC reader shifts negative samples left (defined behaviour from C++20 on and in GCC);
 # that check is left out for JUCE's audio-format module only.
@@ -32,16 +47,25 @@ set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_fo
     PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
 target_link_options(VelmoSanitizedCore PUBLIC ${_velmo_san_flags})
 
-add_executable(VelmoSanitizerTests
-    ${CMAKE_SOURCE_DIR}/tests/support/SanitizerTestMain.cpp
-    ${VELMO_SANITIZER_TEST_SOURCES})
-target_include_directories(VelmoSanitizerTests PRIVATE
-    ${CMAKE_SOURCE_DIR}
-    $<TARGET_PROPERTY:VelmoSanitizedCore,INCLUDE_DIRECTORIES>)
-target_compile_definitions(VelmoSanitizerTests PRIVATE
-    $<TARGET_PROPERTY:VelmoSanitizedCore,COMPILE_DEFINITIONS>
-    VELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-target_link_libraries(VelmoSanitizerTests PRIVATE VelmoSanitizedCore GTest::gtest)
-gtest_discover_tests(VelmoSanitizerTests
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;TSAN_OPTIONS=halt_on_error=1")
+# The sanitizers' own settings are in the test main. A hung test fails rather than stalls
+# the run: the mutation tests take seconds each.
+set(_velmo_san_test_properties
+    ENVIRONMENT "VELMO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    TIMEOUT 600)
+
+function(velmo_add_sanitizer_tests target)
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/support/SanitizerTestMain.cpp ${ARGN})
+    # JUCE's modules are linked privately: the tests borrow their include folders and switches.
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:VelmoSanitizedCore,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:VelmoSanitizedCore,COMPILE_DEFINITIONS>
+        VELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_link_libraries(${target} PRIVATE VelmoSanitizedCore GTest::gtest)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${_velmo_san_test_properties})
+endfunction()
+
+velmo_add_sanitizer_tests(VelmoSanitizerTests ${VELMO_SANITIZER_TEST_SOURCES})
+if(VELMO_SANITIZER STREQUAL "address")
+    velmo_add_sanitizer_tests(VelmoHostileTests ${VELMO_HOSTILE_TEST_SOURCES})
+endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and installs Velmo.vst3 into ~/.vst3.
-# Besides the plug-in build it makes two small builds of the engine's real-time parts
-# under AddressSanitizer and ThreadSanitizer, which scripts/test.sh runs too.
+# Besides the plug-in build it makes a build of the plug-in library under AddressSanitizer and
+# UBSan (with the hostile-input tests) and a small one of the engine's real-time parts under
+# ThreadSanitizer, which scripts/test.sh runs too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VELMO_BUILD_DIR:-$root/build}"

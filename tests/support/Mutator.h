@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -161,7 +162,8 @@ private:
     bool finished = false;
 };
 
-// Feeds `count` mutations of each seed input to `door`, each under the deadline.
+// Feeds `count` mutations, taking the seed inputs in turn, to `door`, each under the deadline.
+// A failure names the input; the first fatal one (an ASSERT in the door) ends the run.
 inline void runMutations (const std::vector<juce::MemoryBlock>& seeds, int count, juce::int64 seed,
                           const std::function<void (const juce::MemoryBlock&)>& door,
                           std::chrono::milliseconds limitPerInput = std::chrono::milliseconds (5000))
@@ -169,10 +171,12 @@ inline void runMutations (const std::vector<juce::MemoryBlock>& seeds, int count
     ASSERT_FALSE (seeds.empty());
     Mutator mutator (seed);
     InputDeadline deadline (limitPerInput);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && ! testing::Test::HasFatalFailure(); ++i)
     {
         const auto input = mutator.mutate (seeds[static_cast<size_t> (i) % seeds.size()]);
-        deadline.begin ("mutation " + juce::String (i) + " of seed " + juce::String (seed));
+        const auto name = "mutation " + juce::String (i) + " of seed " + juce::String (seed);
+        SCOPED_TRACE (name.toStdString());
+        deadline.begin (name);
         door (input);
         deadline.end();
     }

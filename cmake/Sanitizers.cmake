@@ -27,9 +27,11 @@ endif()
 if(VELMO_SANITIZER STREQUAL "address")
     add_subdirectory(${CMAKE_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/resources)
     add_library(VelmoSanitizedCore STATIC ${VELMO_SOURCES})
+    # Debian's JUCE reads images through the system's libpng and libjpeg, linked as its own
+    # targets link them.
     target_link_libraries(VelmoSanitizedCore
         PRIVATE juce::juce_audio_utils juce::juce_dsp
-        PUBLIC VelmoBinaryData)
+        PUBLIC VelmoBinaryData juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 else()
     add_library(VelmoSanitizedCore STATIC ${VELMO_SANITIZER_SOURCES})
     target_link_libraries(VelmoSanitizedCore PRIVATE juce::juce_dsp juce::juce_events)

@@ -1202,6 +1202,115 @@ void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> 
     for (int y = 0; y < area.getHeight(); ++y)
         std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
 }
+
+inline juce::uint32 scaledBy (juce::uint32 pixel, juce::uint32 level) noexcept
+{
+    return ((level * (pixel & 0x00ff00ffu)) >> 8 & 0x00ff00ffu) | (((level * ((pixel >> 8) & 0x00ff00ffu)) >> 8 & 0x00ff00ffu) << 8);
+}
+
+// Fills an edge table with a vertical gradient: one colour per row, so a run is blended as one
+// colour in a loop the compiler vectorises, with the framework's gradient filler's arithmetic.
+struct VerticalGradientFill
+{
+    const juce::Image::BitmapData& destination;
+    juce::RenderingHelpers::GradientPixelIterators::Linear& gradient;
+    juce::uint32* line = nullptr;
+    juce::uint32 colour = 0;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = reinterpret_cast<juce::uint32*> (destination.getLinePointer (y));
+        gradient.setY (y);
+        colour = gradient.getPixel (0).getNativeARGB();
+    }
+
+    static void blendRun (juce::uint32* d, int width, juce::uint32 top) noexcept
+    {
+        for (int i = 0; i < width; ++i)
+            d[i] = over (top, d[i]);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+    {
+        line[x] = over (scaledBy (colour, static_cast<juce::uint32> (alphaLevel)), line[x]);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = over (colour, line[x]); }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        blendRun (line + x, width, alphaLevel < 0xff ? scaledBy (colour, static_cast<juce::uint32> (alphaLevel)) : colour);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { blendRun (line + x, width, colour); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLine (x, width, alphaLevel);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLineFull (x, width);
+        }
+    }
+};
+
+// Fills an edge table with one colour, with the framework's solid filler's arithmetic, a run
+// at a time in a loop the compiler vectorises.
+struct SolidFill
+{
+    const juce::Image::BitmapData& destination;
+    juce::uint32 colour;
+    juce::uint32* line = nullptr;
+
+    // The framework's alpha multiply for partly covered runs, which rounds up.
+    static juce::uint32 withLevel (juce::uint32 pixel, juce::uint32 level) noexcept
+    {
+        ++level;
+        return ((level * ((pixel >> 8) & 0x00ff00ffu)) & 0xff00ff00u) | (((level * (pixel & 0x00ff00ffu)) >> 8) & 0x00ff00ffu);
+    }
+
+    static void run (juce::uint32* d, int width, juce::uint32 top) noexcept
+    {
+        if ((top >> 24) >= 0xffu)
+            std::fill (d, d + width, top);
+        else
+            VerticalGradientFill::blendRun (d, width, top);
+    }
+
+    void setEdgeTableYPos (int y) noexcept { line = reinterpret_cast<juce::uint32*> (destination.getLinePointer (y)); }
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+    {
+        line[x] = over (scaledBy (colour, static_cast<juce::uint32> (alphaLevel)), line[x]);
+    }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = over (colour, line[x]); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        run (line + x, width, withLevel (colour, static_cast<juce::uint32> (alphaLevel)));
+    }
+    void handleEdgeTableLineFull (int x, int width) const noexcept { run (line + x, width, colour); }
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        const auto top = withLevel (colour, static_cast<juce::uint32> (alphaLevel));
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            run (line + x, width, top);
+        }
+    }
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+};
 } // namespace
 
 void SpectrumAnalyzer::renderFrame()
@@ -1230,10 +1339,16 @@ void SpectrumAnalyzer::renderFrame()
     clearPixels (curveImage, plotPixels);
 
     {
+        const auto transform = juce::AffineTransform::scale (c).translated (phase.x, phase.y);
+        juce::Image::BitmapData pixels (curveImage, juce::Image::BitmapData::readWrite);
+        directTarget = { &pixels, transform,
+                         clip.toFloat().transformedBy (transform).getSmallestIntegerContainer().getIntersection (curveImage.getBounds()) };
+
         juce::Graphics g (curveImage);
-        g.addTransform (juce::AffineTransform::scale (c).translated (phase.x, phase.y));
+        g.addTransform (transform);
         g.reduceClipRegion (clip);
         paintCurves (g);
+        directTarget = {};
     }
 
     // The glow lies between the grid and the curves: drawn alone over transparency, at the
@@ -1375,6 +1490,78 @@ void SpectrumAnalyzer::paintCurves (juce::Graphics& g) const
     }
 }
 
+bool SpectrumAnalyzer::fillDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                                     juce::Colour colour) const
+{
+    if (directTarget.pixels == nullptr || directTarget.pixels->pixelFormat != juce::Image::ARGB)
+    {
+        g.setColour (colour);
+        g.fillPath (path, pathTransform);
+        return false;
+    }
+
+    // The steps of the framework's own path fill: the same edge table, clipped the same way.
+    const auto transform = pathTransform.followedBy (directTarget.transform);
+    if (path.isEmpty() || directTarget.clip.isEmpty()
+        || ! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (directTarget.clip))
+        return true;
+
+    const juce::EdgeTable edges (directTarget.clip, path, transform);
+    SolidFill fill { *directTarget.pixels, colour.getPixelARGB().getNativeARGB() };
+    edges.iterate (fill);
+    return true;
+}
+
+void SpectrumAnalyzer::strokeDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                                       juce::Colour colour) const
+{
+    if (directTarget.pixels == nullptr)
+    {
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (1.0f), pathTransform);
+        return;
+    }
+
+    // As the graphics context strokes: the outline at the device's accuracy, then filled.
+    const auto& t = directTarget.transform;
+    const float accuracy = t.isOnlyTranslation() ? 1.0f : std::sqrt (std::abs (t.getDeterminant()));
+    juce::PathStrokeType (1.0f).createStrokedPath (strokeOutline, path, pathTransform, accuracy);
+    fillDirectly (g, strokeOutline, {}, colour);
+}
+
+bool SpectrumAnalyzer::fillGradientDirectly (const juce::Path& path, const juce::AffineTransform& pathTransform,
+                                             const juce::ColourGradient& gradient) const
+{
+    if (directTarget.pixels == nullptr || directTarget.pixels->pixelFormat != juce::Image::ARGB || directTarget.clip.isEmpty())
+        return false;
+
+    // The steps of the framework's own gradient fill: the same edge table, lookup table and
+    // row colours; only the blending of a row's runs is done here.
+    const auto transform = pathTransform.followedBy (directTarget.transform);
+    if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (directTarget.clip))
+        return true;
+
+    auto g2 = gradient;
+    auto t = directTarget.transform.translated (-0.5f, -0.5f);
+    if (t.isOnlyTranslation())
+    {
+        g2.point1.applyTransform (t);
+        g2.point2.applyTransform (t);
+        t = juce::AffineTransform();
+    }
+
+    juce::HeapBlock<juce::PixelARGB> lookupTable;
+    const int entries = g2.createLookupTable (t, lookupTable);
+    juce::RenderingHelpers::GradientPixelIterators::Linear rows (g2, t, lookupTable, entries - 1);
+    if (! rows.vertical || entries <= 0)
+        return false;
+
+    const juce::EdgeTable edges (directTarget.clip, path, transform);
+    VerticalGradientFill fill { *directTarget.pixels, rows };
+    edges.iterate (fill);
+    return true;
+}
+
 void SpectrumAnalyzer::paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const
 {
     const float b = displayBrightness;
@@ -1383,20 +1570,22 @@ void SpectrumAnalyzer::paintSinglePath (juce::Graphics& g, const juce::Path& pat
 
     if (fillMode == SpectrumFillMode::Solid)
     {
-        g.setColour (bright.withAlpha (std::min (0.5f * b, 1.0f)));
-        g.fillPath (path, origin);
+        fillDirectly (g, path, origin, bright.withAlpha (std::min (0.5f * b, 1.0f)));
     }
     else if (fillMode == SpectrumFillMode::Gradient)
     {
         // A vertical gradient is filled a whole row at a time; a stretched image fill would
         // be resampled pixel by pixel, which at device resolution took most of a frame.
-        g.setGradientFill (juce::ColourGradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, plotY,
-                                                 colour.withAlpha (0.0f), 0.0f, plotY + plotHeight, false));
-        g.fillPath (path, origin);
+        const juce::ColourGradient gradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, plotY,
+                                             colour.withAlpha (0.0f), 0.0f, plotY + plotHeight, false);
+        if (! fillGradientDirectly (path, origin, gradient))
+        {
+            g.setGradientFill (gradient);
+            g.fillPath (path, origin);
+        }
     }
 
-    g.setColour (bright.withMultipliedAlpha (b));
-    g.strokePath (path, juce::PathStrokeType (1.0f), origin);
+    strokeDirectly (g, path, origin, bright.withMultipliedAlpha (b));
 }
 
 void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
@@ -1407,10 +1596,8 @@ void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
     const auto origin = juce::AffineTransform::translation (plotX, plotY);
     const auto draw = [&] (const juce::Path& path, juce::Colour colour)
     {
-        g.setColour (colour.withAlpha (0.08f));
-        g.fillPath (path, origin);
-        g.setColour (colour.withAlpha (0.35f));
-        g.strokePath (path, juce::PathStrokeType (1.0f), origin);
+        fillDirectly (g, path, origin, colour.withAlpha (0.08f));
+        strokeDirectly (g, path, origin, colour.withAlpha (0.35f));
     };
 
     if (secondaryVisible)
@@ -1422,10 +1609,10 @@ void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
 void SpectrumAnalyzer::paintPeakHold (juce::Graphics& g, const juce::Path& path, juce::Colour colour) const
 {
     const float b = displayBrightness;
-    g.setColour (colour.interpolatedWith (juce::Colours::white, 0.45f)
-                     .withMultipliedBrightness (std::max (b, 1.0f))
-                     .withAlpha (std::min (0.8f * b, 1.0f)));
-    g.strokePath (path, juce::PathStrokeType (1.0f), juce::AffineTransform::translation (plotX, plotY));
+    strokeDirectly (g, path, juce::AffineTransform::translation (plotX, plotY),
+                    colour.interpolatedWith (juce::Colours::white, 0.45f)
+                        .withMultipliedBrightness (std::max (b, 1.0f))
+                        .withAlpha (std::min (0.8f * b, 1.0f)));
 }
 
 void SpectrumAnalyzer::paintPeaks (juce::Graphics& g) const

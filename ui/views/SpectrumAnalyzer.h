@@ -252,6 +252,15 @@ private:
     juce::Rectangle<float> glowArea() const noexcept;
     void paintCurves (juce::Graphics& g) const;
     void paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const;
+    // Fill and stroke into the frame being rendered, the same pixels as through the graphics
+    // context but with each run blended at once; without such a frame, through the context.
+    // The gradient fill returns false when the caller is to fill through the context.
+    bool fillDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                       juce::Colour colour) const;
+    void strokeDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                         juce::Colour colour) const;
+    bool fillGradientDirectly (const juce::Path& path, const juce::AffineTransform& pathTransform,
+                               const juce::ColourGradient& gradient) const;
     void paintPeakHold (juce::Graphics& g, const juce::Path& path, juce::Colour colour) const;
     void paintGhost (juce::Graphics& g) const;
     void paintPeaks (juce::Graphics& g) const;
@@ -300,6 +309,15 @@ private:
     bool frameComposed = false;
     // The grid changed outside the plot too.
     bool frameNeedsWholeGrid = true;
+    // The frame's pixels while its curves are drawn, in device pixels.
+    struct DirectTarget
+    {
+        juce::Image::BitmapData* pixels = nullptr;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;
+    };
+    DirectTarget directTarget;
+    mutable juce::Path strokeOutline;
     // The glow alone, over transparency, while it is composed into the frame.
     juce::Image glowImage;
     float drawnGlow = 0.0f;

@@ -134,7 +134,7 @@ testing::AssertionResult picturesAgree (const juce::Image& actual, const juce::I
             ++changed;
             worst = std::max (worst, d);
             bool edge = false;
-            for (const auto [dx, dy] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } })
+            for (const auto& [dx, dy] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } })
             {
                 const int nx = std::clamp (x + dx, 0, expected.getWidth() - 1);
                 const int ny = std::clamp (y + dy, 0, expected.getHeight() - 1);

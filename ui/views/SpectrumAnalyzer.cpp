@@ -13,6 +13,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float kMaxTopFrequency = 400000.0f;
@@ -1008,8 +1012,17 @@ void SpectrumAnalyzer::rebuildGridImage()
     const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * gridScale + gridPhase.x)));
     const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * gridScale + gridPhase.y)));
     // The grid is drawn over transparency and then laid on the background, as a paint would lay
-    // it, so that the opaque result is the same to the last bit and a paint copies it once.
-    juce::Image lines (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
+    // it, so that the opaque result is the same to the last bit and a paint copies it once. The
+    // curve image, about to be redrawn whole, holds the lines meanwhile.
+    if (! curveImage.isValid() || curveImage.getWidth() != imageWidth || curveImage.getHeight() != imageHeight)
+    {
+        curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
+        JuceCompat::disableImageBackup (curveImage);
+    }
+    auto& lines = curveImage;
+    clearPixels (lines, lines.getBounds());
+    frameComposed = false;
+    curveImageScale = 0.0f;
     {
         juce::Graphics g (lines);
         g.addTransform (juce::AffineTransform::scale (gridScale).translated (gridPhase.x, gridPhase.y));
@@ -1190,6 +1203,65 @@ inline juce::uint32 over (juce::uint32 top, juce::uint32 below) noexcept
     return clamp (rb) | (clamp (ag) << 8);
 }
 
+// Four pixels at a time; the same arithmetic: each component of the pixel below scaled by
+// 256 minus the top alpha, shifted down 8 bits, plus the top's component, saturated at 255.
+#if defined(__SSE2__)
+inline __m128i overFour (__m128i top, __m128i below, __m128i inverseLow, __m128i inverseHigh) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (below, zero), inverseLow), 8);
+    const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (below, zero), inverseHigh), 8);
+    return _mm_adds_epu8 (_mm_packus_epi16 (low, high), top);
+}
+
+// 256 minus each pixel's alpha, spread over its four components: pixels 0 and 1, then 2 and 3.
+inline void inverseAlphas (__m128i top, __m128i& low, __m128i& high) noexcept
+{
+    const auto inverse = _mm_sub_epi32 (_mm_set1_epi32 (0x100), _mm_srli_epi32 (top, 24));
+    const auto pairs = _mm_packs_epi32 (inverse, inverse);
+    const auto doubled = _mm_unpacklo_epi16 (pairs, pairs);
+    low = _mm_unpacklo_epi32 (doubled, doubled);
+    high = _mm_unpackhi_epi32 (doubled, doubled);
+}
+#endif
+
+// d = top over d, for a run under one colour.
+void blendRun (juce::uint32* d, int width, juce::uint32 top) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const auto topFour = _mm_set1_epi32 (static_cast<int> (top));
+    __m128i inverseLow, inverseHigh;
+    inverseAlphas (topFour, inverseLow, inverseHigh);
+    for (; i + 4 <= width; i += 4)
+    {
+        auto* p = reinterpret_cast<__m128i*> (d + i);
+        _mm_storeu_si128 (p, overFour (topFour, _mm_loadu_si128 (p), inverseLow, inverseHigh));
+    }
+#endif
+    for (; i < width; ++i)
+        d[i] = over (top, d[i]);
+}
+
+// top = top over below, pixel by pixel.
+void layOver (juce::uint32* top, const juce::uint32* below, int from, int to) noexcept
+{
+    int x = from;
+#if defined(__SSE2__)
+    for (; x + 4 <= to; x += 4)
+    {
+        auto* p = reinterpret_cast<__m128i*> (top + x);
+        const auto t = _mm_loadu_si128 (p);
+        __m128i inverseLow, inverseHigh;
+        inverseAlphas (t, inverseLow, inverseHigh);
+        _mm_storeu_si128 (p, overFour (t, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x)), inverseLow,
+                                       inverseHigh));
+    }
+#endif
+    for (; x < to; ++x)
+        top[x] = over (top[x], below[x]);
+}
+
 void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
 {
     if (area.isEmpty())
@@ -1222,12 +1294,6 @@ struct VerticalGradientFill
         line = reinterpret_cast<juce::uint32*> (destination.getLinePointer (y));
         gradient.setY (y);
         colour = gradient.getPixel (0).getNativeARGB();
-    }
-
-    static void blendRun (juce::uint32* d, int width, juce::uint32 top) noexcept
-    {
-        for (int i = 0; i < width; ++i)
-            d[i] = over (top, d[i]);
     }
 
     void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
@@ -1283,7 +1349,7 @@ struct SolidFill
         if ((top >> 24) >= 0xffu)
             std::fill (d, d + width, top);
         else
-            VerticalGradientFill::blendRun (d, width, top);
+            blendRun (d, width, top);
     }
 
     void setEdgeTableYPos (int y) noexcept { line = reinterpret_cast<juce::uint32*> (destination.getLinePointer (y)); }
@@ -1395,14 +1461,12 @@ void SpectrumAnalyzer::renderFrame()
             if (glowRow >= 0 && glowRow < glowPixels.getHeight())
             {
                 const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow)) - glowFrom;
-                for (; x < glowFrom; ++x)
-                    top[x] = over (top[x], below[x]);
-                for (; x < glowTo; ++x)
+                layOver (top, below, 0, glowFrom);
+                for (x = glowFrom; x < glowTo; ++x)
                     top[x] = over (top[x], over (tint[x], below[x]));
             }
 
-            for (; x < width; ++x)
-                top[x] = over (top[x], below[x]);
+            layOver (top, below, x, width);
         }
     }
 

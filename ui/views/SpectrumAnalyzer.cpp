@@ -650,7 +650,11 @@ bool SpectrumAnalyzer::updateMainPaths (float width, float height, bool newFrame
         resetDisplayOnNextFrame = false;
     }
 
+    // Without a new frame or easing the drawn curves are those of the last tick.
     const float f = interpolationFactor();
+    if (! newFrame && f >= 1.0f && ! rebuildAllPaths)
+        return false;
+
     easeToward (displayPrimary, latestPrimary, f);
     easeToward (displaySecondary, latestSecondary, f);
 

@@ -10,7 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -25,6 +30,12 @@ constexpr float kSimplifyTolerance = 1.0f;
 constexpr float kGlowRise = 0.6f;
 constexpr float kGlowFall = 0.05f;
 constexpr juce::uint32 kGlowColour = 0xffff4400;
+constexpr float kGlowThreshold = 0.001f;
+// A glow change below this moves no pixel by more than about half a level.
+constexpr float kGlowStep = 0.002f;
+// Device pixels a curve point may drift before it is redrawn: the rasteriser's own step, so an
+// anti-aliased edge lags by at most one level; a steady tone's curve jitters by far less.
+constexpr float kPathTolerance = 1.0f / 256.0f;
 constexpr juce::uint32 kRejectColour = 0xffe05a4f;
 constexpr float kRebuildTolerance = 0.01f;
 // Rounding noise in width x scale must not add a column of pixels.
@@ -37,6 +48,19 @@ constexpr const char* kFullscreenIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="12" viewBox="0 0 12 12">)"
     R"(<path d="M0,3.5 L0,0 L3.5,0 M8.5,0 L12,0 L12,3.5 M0,8.5 L0,12 L3.5,12 M12,8.5 L12,12 L8.5,12" fill="none" )"
     R"(stroke="#000000" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+
+// Transparent black, written straight into the rows.
+void clearPixels (juce::Image& image, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+
+    juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                    juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = static_cast<size_t> (area.getWidth() * pixels.pixelStride);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memset (pixels.getLinePointer (y), 0, rowBytes);
+}
 
 int positiveModulo (int value, int modulus) noexcept
 {
@@ -521,9 +545,7 @@ int SpectrumAnalyzer::analyseNewSamples (const AudioRingBuffer& source, int k, i
 
 void SpectrumAnalyzer::processDrainedData (int numNewSamples)
 {
-    if (numNewSamples > 0)
-        needsRepaint = true;
-
+    // A frozen or hidden view shows nothing new; a repaint waits for what it draws to change.
     if (frozen || ! isVisible())
     {
         ghostRing.drainSilently();
@@ -556,11 +578,31 @@ void SpectrumAnalyzer::processDrainedData (int numNewSamples)
 
     if (plotWidth > 0.0f && plotHeight > 0.0f)
     {
-        updateMainPaths (plotWidth, plotHeight, liveFrame);
+        pathTolerance = kPathTolerance / std::max (1.0f, currentDeviceScale());
+        bool moved = updateMainPaths (plotWidth, plotHeight, liveFrame);
         if (ghostVisible)
-            updateGhostPaths (plotWidth, plotHeight, ghostFrame);
-        curvesDirty = true;
+            moved = updateGhostPaths (plotWidth, plotHeight, ghostFrame) || moved;
+
+        if (moved || glowMovedVisibly())
+        {
+            curvesDirty = true;
+            repaint (curveRepaintArea());
+        }
     }
+}
+
+bool SpectrumAnalyzer::glowMovedVisibly() const noexcept
+{
+    const bool shown = subBassGlow > kGlowThreshold;
+    if (shown != (drawnGlow > kGlowThreshold))
+        return true;
+    return shown && std::abs (subBassGlow - drawnGlow) >= kGlowStep;
+}
+
+juce::Rectangle<int> SpectrumAnalyzer::curveRepaintArea() const
+{
+    // The hover dots ride on the curves and reach a little past the plot's edge.
+    return getPlotArea().expanded (4.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 float SpectrumAnalyzer::interpolationFactor() const noexcept
@@ -599,7 +641,7 @@ bool holdPeaks (std::vector<float>& peak, const std::vector<float>& latest)
 }
 } // namespace
 
-void SpectrumAnalyzer::updateMainPaths (float width, float height, bool newFrame)
+bool SpectrumAnalyzer::updateMainPaths (float width, float height, bool newFrame)
 {
     if (newFrame && resetDisplayOnNextFrame)
     {
@@ -608,16 +650,21 @@ void SpectrumAnalyzer::updateMainPaths (float width, float height, bool newFrame
         resetDisplayOnNextFrame = false;
     }
 
+    // Without a new frame or easing the drawn curves are those of the last tick.
     const float f = interpolationFactor();
+    if (! newFrame && f >= 1.0f && ! rebuildAllPaths)
+        return false;
+
     easeToward (displayPrimary, latestPrimary, f);
     easeToward (displaySecondary, latestSecondary, f);
 
     const float lane = laneHeight (height);
-    buildPath (primaryPath, displayPrimary, width, lane, true, 0.0f);
-    buildPath (secondaryPath, displaySecondary, width, lane, true, secondaryOffset (height));
+    bool moved = rebuildIfMoved (primaryPath, drawnPrimary, displayPrimary, width, lane, true, 0.0f);
+    moved = rebuildIfMoved (secondaryPath, drawnSecondary, displaySecondary, width, lane, true, secondaryOffset (height))
+            || moved;
 
     if (! newFrame)
-        return;
+        return moved;
 
     // Sub-20 Hz glow: a fast rise and a slow fall of the loudest bin below 20 Hz.
     const int last = static_cast<int> (latestPrimary.size()) - 1;
@@ -645,11 +692,12 @@ void SpectrumAnalyzer::updateMainPaths (float width, float height, bool newFrame
         const bool primaryRose = holdPeaks (peakPrimary, latestPrimary);
         const bool secondaryRose = holdPeaks (peakSecondary, latestSecondary);
         if (primaryRose || secondaryRose)
-            rebuildPeakPaths (false);
+            moved = rebuildPeakPaths (false) || moved;
     }
+    return moved;
 }
 
-void SpectrumAnalyzer::updateGhostPaths (float width, float height, bool newFrame)
+bool SpectrumAnalyzer::updateGhostPaths (float width, float height, bool newFrame)
 {
     if (newFrame && resetGhostDisplayOnNextFrame)
     {
@@ -665,38 +713,69 @@ void SpectrumAnalyzer::updateGhostPaths (float width, float height, bool newFram
     }
 
     const float lane = laneHeight (height);
-    buildPath (ghostPrimaryPath, ghostDisplayPrimary, width, lane, true, 0.0f);
-    buildPath (ghostSecondaryPath, ghostDisplaySecondary, width, lane, true, secondaryOffset (height));
+    bool moved = rebuildIfMoved (ghostPrimaryPath, drawnGhostPrimary, ghostDisplayPrimary, width, lane, true, 0.0f);
+    moved = rebuildIfMoved (ghostSecondaryPath, drawnGhostSecondary, ghostDisplaySecondary, width, lane, true,
+                            secondaryOffset (height))
+            || moved;
 
     if (newFrame && infinitePeak)
     {
         const bool primaryRose = holdPeaks (ghostPeakPrimary, ghostLatestPrimary);
         const bool secondaryRose = holdPeaks (ghostPeakSecondary, ghostLatestSecondary);
         if (primaryRose || secondaryRose)
-            rebuildPeakPaths (true);
+            moved = rebuildPeakPaths (true) || moved;
     }
+    return moved;
 }
 
-void SpectrumAnalyzer::rebuildPeakPaths (bool ghost)
+bool SpectrumAnalyzer::rebuildPeakPaths (bool ghost)
 {
     const float lane = laneHeight (plotHeight);
     const float offset = secondaryOffset (plotHeight);
     if (ghost)
     {
-        buildPath (ghostPeakPrimaryPath, ghostPeakPrimary, plotWidth, lane, false, 0.0f);
-        buildPath (ghostPeakSecondaryPath, ghostPeakSecondary, plotWidth, lane, false, offset);
+        const bool primary = rebuildIfMoved (ghostPeakPrimaryPath, drawnGhostPeakPrimary, ghostPeakPrimary, plotWidth, lane,
+                                             false, 0.0f);
+        return rebuildIfMoved (ghostPeakSecondaryPath, drawnGhostPeakSecondary, ghostPeakSecondary, plotWidth, lane, false,
+                               offset)
+               || primary;
     }
-    else
+
+    const bool primary = rebuildIfMoved (peakPrimaryPath, drawnPeakPrimary, peakPrimary, plotWidth, lane, false, 0.0f);
+    return rebuildIfMoved (peakSecondaryPath, drawnPeakSecondary, peakSecondary, plotWidth, lane, false, offset) || primary;
+}
+
+bool SpectrumAnalyzer::rebuildIfMoved (juce::Path& path, std::vector<juce::Point<float>>& drawn,
+                                       const std::vector<float>& curve, float width, float height, bool closed,
+                                       float yOffset)
+{
+    collectPathPoints (curve, width, height, yOffset);
+
+    if (! rebuildAllPaths && drawn.size() == pathPoints.size())
     {
-        buildPath (peakPrimaryPath, peakPrimary, plotWidth, lane, false, 0.0f);
-        buildPath (peakSecondaryPath, peakSecondary, plotWidth, lane, false, offset);
+        bool same = true;
+        for (size_t k = 0; k < drawn.size() && same; ++k)
+            same = std::abs (drawn[k].x - pathPoints[k].x) <= pathTolerance
+                   && std::abs (drawn[k].y - pathPoints[k].y) <= pathTolerance;
+        if (same)
+            return false;
     }
+
+    drawn.assign (pathPoints.begin(), pathPoints.end());
+    pathFromPoints (path, height, closed, yOffset);
+    return true;
 }
 
 void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& curve, float width, float height,
                                   bool closed, float yOffset) const
 {
-    path.clear();
+    collectPathPoints (curve, width, height, yOffset);
+    pathFromPoints (path, height, closed, yOffset);
+}
+
+void SpectrumAnalyzer::collectPathPoints (const std::vector<float>& curve, float width, float height, float yOffset) const
+{
+    pathPoints.clear();
     if (numBins <= 2 || binPositions.empty())
         return;
 
@@ -709,7 +788,6 @@ void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& cu
     const float minDb = displayRange.minDb;
     const float span = displayRange.maxDb - displayRange.minDb;
 
-    pathPoints.clear();
     pathPoints.reserve (static_cast<size_t> (n) + 1);
     int previousColumn = std::numeric_limits<int>::min();
     for (int j = 1; j < n; ++j)
@@ -732,10 +810,15 @@ void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& cu
         previousColumn = col;
     }
 
+    if (! pathPoints.empty() && pathPoints.front().x > 0.0f)
+        pathPoints.insert (pathPoints.begin(), { 0.0f, pathPoints.front().y });
+}
+
+void SpectrumAnalyzer::pathFromPoints (juce::Path& path, float height, bool closed, float yOffset) const
+{
+    path.clear();
     if (pathPoints.empty())
         return;
-    if (pathPoints.front().x > 0.0f)
-        pathPoints.insert (pathPoints.begin(), { 0.0f, pathPoints.front().y });
 
     const auto& points = pathPoints;
     const int count = static_cast<int> (points.size());
@@ -844,6 +927,8 @@ void SpectrumAnalyzer::rebuildPathsForLayout()
     if (! (plotWidth > 0.0f) || ! (plotHeight > 0.0f))
         return;
 
+    // The layout moved every path, whatever its points.
+    rebuildAllPaths = true;
     updateMainPaths (plotWidth, plotHeight, false);
     if (ghostVisible)
         updateGhostPaths (plotWidth, plotHeight, false);
@@ -852,6 +937,7 @@ void SpectrumAnalyzer::rebuildPathsForLayout()
         rebuildPeakPaths (false);
         rebuildPeakPaths (true);
     }
+    rebuildAllPaths = false;
     curvesDirty = true;
 }
 
@@ -891,6 +977,9 @@ void SpectrumAnalyzer::clearAllCurves()
     for (auto* path : { &primaryPath, &secondaryPath, &ghostPrimaryPath, &ghostSecondaryPath, &peakPrimaryPath,
                         &peakSecondaryPath, &ghostPeakPrimaryPath, &ghostPeakSecondaryPath })
         path->clear();
+    for (auto* points : { &drawnPrimary, &drawnSecondary, &drawnGhostPrimary, &drawnGhostSecondary, &drawnPeakPrimary,
+                          &drawnPeakSecondary, &drawnGhostPeakPrimary, &drawnGhostPeakSecondary })
+        points->clear();
 
     fillWith (peakPrimary, numBins, floor);
     fillWith (peakSecondary, numBins, floor);
@@ -926,16 +1015,34 @@ void SpectrumAnalyzer::rebuildGridImage()
 
     const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * gridScale + gridPhase.x)));
     const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * gridScale + gridPhase.y)));
-    juce::Image image (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
-    JuceCompat::disableImageBackup (image);
-
+    // The grid is drawn over transparency and then laid on the background, as a paint would lay
+    // it, so that the opaque result is the same to the last bit and a paint copies it once. The
+    // curve image, about to be redrawn whole, holds the lines meanwhile.
+    if (! curveImage.isValid() || curveImage.getWidth() != imageWidth || curveImage.getHeight() != imageHeight)
     {
-        juce::Graphics g (image);
+        curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
+        JuceCompat::disableImageBackup (curveImage);
+    }
+    auto& lines = curveImage;
+    clearPixels (lines, lines.getBounds());
+    frameComposed = false;
+    curveImageScale = 0.0f;
+    {
+        juce::Graphics g (lines);
         g.addTransform (juce::AffineTransform::scale (gridScale).translated (gridPhase.x, gridPhase.y));
         drawGridImageInto (g);
     }
+
+    juce::Image image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
+    JuceCompat::disableImageBackup (image);
+    {
+        juce::Graphics g (image);
+        g.fillAll (backgroundColour);
+        g.drawImageAt (lines, 0, 0);
+    }
     gridImage = image;
     curvesDirty = true;
+    frameNeedsWholeGrid = true;
 
     precomputeBinPositions();
 }
@@ -1009,38 +1116,370 @@ void SpectrumAnalyzer::keepGridImageValid()
 
 void SpectrumAnalyzer::paintContent (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
-
     if (const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor(); scale > 0.0f)
         paintScale = scale;
 
+    if (getWidth() < 1 || getHeight() < 1)
+    {
+        curveImage = juce::Image();
+        g.fillAll (backgroundColour);
+        return;
+    }
+
     keepGridImageValid();
-    if (gridImage.isValid() && gridScale > 0.0f)
-        g.drawImageTransformed (gridImage, juce::AffineTransform::translation (-gridPhase.x, -gridPhase.y)
-                                               .scaled (1.0f / gridScale));
+    if (! gridImage.isValid() || ! (gridScale > 0.0f))
+    {
+        g.fillAll (backgroundColour);
+        return;
+    }
+
+    const auto toView = [] (juce::Point<float> phase, float scale)
+    { return juce::AffineTransform::translation (-phase.x, -phase.y).scaled (1.0f / scale); };
 
     if (! (plotWidth > 0.0f) || ! (plotHeight > 0.0f))
-        return;
-
-    if (subBassGlow > 0.001f)
     {
-        const float w = 0.18f * plotWidth * subBassGlow;
-        const juce::Colour glow (kGlowColour);
-        g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.45f * subBassGlow), plotX, 0.0f,
-                                                 glow.withAlpha (0.0f), plotX + w, 0.0f, false));
-        g.fillRect (juce::Rectangle<float> (plotX, plotY, w, plotHeight));
+        g.drawImageTransformed (gridImage, toView (gridPhase, gridScale));
+        return;
     }
 
     const float curveScale = highDpiSpectrum ? currentDeviceScale() : std::min (1.0f, currentDeviceScale());
-    if (curvesDirty || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
-        || std::abs (curveScale - curveImageScale) > kRebuildTolerance)
-        renderCurveImage();
+    if (std::abs (curveScale - gridScale) <= kRebuildTolerance)
+    {
+        if (curvesDirty || ! frameComposed || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
+            || curveImage.getBounds() != gridImage.getBounds())
+            renderFrame();
 
-    if (curveImage.isValid() && curveImageScale > 0.0f)
-        g.drawImageTransformed (curveImage, juce::AffineTransform::translation (-curveImagePhase.x, -curveImagePhase.y)
-                                                .scaled (1.0f / curveImageScale));
+        g.drawImageTransformed (curveImage, toView (curveImagePhase, curveImageScale));
+    }
+    else
+    {
+        // Curves at a lower scale than the grid: their own layer, laid over the grid and the
+        // glow on every paint.
+        g.drawImageTransformed (gridImage, toView (gridPhase, gridScale));
+        paintGlow (g);
+
+        if (curvesDirty || frameComposed || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
+            || std::abs (curveScale - curveImageScale) > kRebuildTolerance)
+            renderCurveImage();
+
+        if (curveImage.isValid() && curveImageScale > 0.0f)
+            g.drawImageTransformed (curveImage, toView (curveImagePhase, curveImageScale));
+    }
 
     paintOverlays (g);
+}
+
+void SpectrumAnalyzer::paintGlow (juce::Graphics& g) const
+{
+    if (subBassGlow <= kGlowThreshold)
+        return;
+
+    g.setGradientFill (glowGradient());
+    g.fillRect (glowArea());
+}
+
+juce::ColourGradient SpectrumAnalyzer::glowGradient() const
+{
+    const juce::Colour glow (kGlowColour);
+    return juce::ColourGradient (glow.withAlpha (0.45f * subBassGlow), plotX, 0.0f, glow.withAlpha (0.0f),
+                                 plotX + 0.18f * plotWidth * subBassGlow, 0.0f, false);
+}
+
+juce::Rectangle<float> SpectrumAnalyzer::glowArea() const noexcept
+{
+    return { plotX, plotY, 0.18f * plotWidth * subBassGlow, plotHeight };
+}
+
+namespace
+{
+// The framework's "over" of one premultiplied pixel onto another, to the bit, so that a frame
+// composed here equals the layers drawn one over the other by a paint.
+inline juce::uint32 over (juce::uint32 top, juce::uint32 below) noexcept
+{
+    const auto mask = [] (juce::uint32 x) { return (x >> 8) & 0x00ff00ffu; };
+    const auto clamp = [&mask] (juce::uint32 x) { return (x | (0x01000100u - mask (x))) & 0x00ff00ffu; };
+
+    auto rb = top & 0x00ff00ffu;
+    auto ag = (top >> 8) & 0x00ff00ffu;
+    const auto alpha = 0x100u - (ag >> 16);
+    rb += mask ((below & 0x00ff00ffu) * alpha);
+    ag += mask (((below >> 8) & 0x00ff00ffu) * alpha);
+    return clamp (rb) | (clamp (ag) << 8);
+}
+
+// Four pixels at a time; the same arithmetic: each component of the pixel below scaled by
+// 256 minus the top alpha, shifted down 8 bits, plus the top's component, saturated at 255.
+#if defined(__SSE2__)
+inline __m128i overFour (__m128i top, __m128i below, __m128i inverseLow, __m128i inverseHigh) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto low = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (below, zero), inverseLow), 8);
+    const auto high = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (below, zero), inverseHigh), 8);
+    return _mm_adds_epu8 (_mm_packus_epi16 (low, high), top);
+}
+
+// 256 minus each pixel's alpha, spread over its four components: pixels 0 and 1, then 2 and 3.
+inline void inverseAlphas (__m128i top, __m128i& low, __m128i& high) noexcept
+{
+    const auto inverse = _mm_sub_epi32 (_mm_set1_epi32 (0x100), _mm_srli_epi32 (top, 24));
+    const auto pairs = _mm_packs_epi32 (inverse, inverse);
+    const auto doubled = _mm_unpacklo_epi16 (pairs, pairs);
+    low = _mm_unpacklo_epi32 (doubled, doubled);
+    high = _mm_unpackhi_epi32 (doubled, doubled);
+}
+#endif
+
+// d = top over d, for a run under one colour.
+void blendRun (juce::uint32* d, int width, juce::uint32 top) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const auto topFour = _mm_set1_epi32 (static_cast<int> (top));
+    __m128i inverseLow, inverseHigh;
+    inverseAlphas (topFour, inverseLow, inverseHigh);
+    for (; i + 4 <= width; i += 4)
+    {
+        auto* p = reinterpret_cast<__m128i*> (d + i);
+        _mm_storeu_si128 (p, overFour (topFour, _mm_loadu_si128 (p), inverseLow, inverseHigh));
+    }
+#endif
+    for (; i < width; ++i)
+        d[i] = over (top, d[i]);
+}
+
+// top = top over below, pixel by pixel.
+void layOver (juce::uint32* top, const juce::uint32* below, int from, int to) noexcept
+{
+    int x = from;
+#if defined(__SSE2__)
+    for (; x + 4 <= to; x += 4)
+    {
+        auto* p = reinterpret_cast<__m128i*> (top + x);
+        const auto t = _mm_loadu_si128 (p);
+        __m128i inverseLow, inverseHigh;
+        inverseAlphas (t, inverseLow, inverseHigh);
+        _mm_storeu_si128 (p, overFour (t, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x)), inverseLow,
+                                       inverseHigh));
+    }
+#endif
+    for (; x < to; ++x)
+        top[x] = over (top[x], below[x]);
+}
+
+void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    juce::Image::BitmapData target (to, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                    juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = static_cast<size_t> (area.getWidth() * source.pixelStride);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
+}
+
+inline juce::uint32 scaledBy (juce::uint32 pixel, juce::uint32 level) noexcept
+{
+    return ((level * (pixel & 0x00ff00ffu)) >> 8 & 0x00ff00ffu) | (((level * ((pixel >> 8) & 0x00ff00ffu)) >> 8 & 0x00ff00ffu) << 8);
+}
+
+// Fills an edge table with a vertical gradient: one colour per row, so a run is blended as one
+// colour in a loop the compiler vectorises, with the framework's gradient filler's arithmetic.
+struct VerticalGradientFill
+{
+    const juce::Image::BitmapData& destination;
+    juce::RenderingHelpers::GradientPixelIterators::Linear& gradient;
+    juce::uint32* line = nullptr;
+    juce::uint32 colour = 0;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        line = reinterpret_cast<juce::uint32*> (destination.getLinePointer (y));
+        gradient.setY (y);
+        colour = gradient.getPixel (0).getNativeARGB();
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+    {
+        line[x] = over (scaledBy (colour, static_cast<juce::uint32> (alphaLevel)), line[x]);
+    }
+
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = over (colour, line[x]); }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        blendRun (line + x, width, alphaLevel < 0xff ? scaledBy (colour, static_cast<juce::uint32> (alphaLevel)) : colour);
+    }
+
+    void handleEdgeTableLineFull (int x, int width) const noexcept { blendRun (line + x, width, colour); }
+
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLine (x, width, alphaLevel);
+        }
+    }
+
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            handleEdgeTableLineFull (x, width);
+        }
+    }
+};
+
+// Fills an edge table with one colour, with the framework's solid filler's arithmetic, a run
+// at a time in a loop the compiler vectorises.
+struct SolidFill
+{
+    const juce::Image::BitmapData& destination;
+    juce::uint32 colour;
+    juce::uint32* line = nullptr;
+
+    // The framework's alpha multiply for partly covered runs, which rounds up.
+    static juce::uint32 withLevel (juce::uint32 pixel, juce::uint32 level) noexcept
+    {
+        ++level;
+        return ((level * ((pixel >> 8) & 0x00ff00ffu)) & 0xff00ff00u) | (((level * (pixel & 0x00ff00ffu)) >> 8) & 0x00ff00ffu);
+    }
+
+    static void run (juce::uint32* d, int width, juce::uint32 top) noexcept
+    {
+        if ((top >> 24) >= 0xffu)
+            std::fill (d, d + width, top);
+        else
+            blendRun (d, width, top);
+    }
+
+    void setEdgeTableYPos (int y) noexcept { line = reinterpret_cast<juce::uint32*> (destination.getLinePointer (y)); }
+    void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+    {
+        line[x] = over (scaledBy (colour, static_cast<juce::uint32> (alphaLevel)), line[x]);
+    }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = over (colour, line[x]); }
+    void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+    {
+        run (line + x, width, withLevel (colour, static_cast<juce::uint32> (alphaLevel)));
+    }
+    void handleEdgeTableLineFull (int x, int width) const noexcept { run (line + x, width, colour); }
+    void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+    {
+        const auto top = withLevel (colour, static_cast<juce::uint32> (alphaLevel));
+        while (--height >= 0)
+        {
+            setEdgeTableYPos (y++);
+            run (line + x, width, top);
+        }
+    }
+    void handleEdgeTableRectangleFull (int x, int y, int width, int height) noexcept
+    {
+        handleEdgeTableRectangle (x, y, width, height, 255);
+    }
+};
+} // namespace
+
+void SpectrumAnalyzer::renderFrame()
+{
+    // The frame is the curve layer once it has been laid over the grid in place; outside the
+    // plot it is a copy of the grid, inside the plot it is redrawn with the curves.
+    bool wholeGrid = ! frameComposed || frameNeedsWholeGrid;
+    if (! curveImage.isValid() || curveImage.getBounds() != gridImage.getBounds())
+    {
+        curveImage = juce::Image (juce::Image::ARGB, gridImage.getWidth(), gridImage.getHeight(), false,
+                                  juce::NativeImageType());
+        JuceCompat::disableImageBackup (curveImage);
+        wholeGrid = true;
+    }
+
+    const float c = gridScale;
+    const auto phase = gridPhase;
+    const auto toPixels = [c, phase] (juce::Rectangle<float> r)
+    { return (r * c).translated (phase.x, phase.y).getSmallestIntegerContainer(); };
+    const auto clip = getPlotArea().toNearestInt();
+    // A pixel of margin covers the plot's rounding to device pixels.
+    const auto plotPixels = toPixels (clip.toFloat()).expanded (1).getIntersection (curveImage.getBounds());
+
+    if (wholeGrid)
+        copyPixels (gridImage, curveImage, curveImage.getBounds());
+    clearPixels (curveImage, plotPixels);
+
+    {
+        const auto transform = juce::AffineTransform::scale (c).translated (phase.x, phase.y);
+        juce::Image::BitmapData pixels (curveImage, juce::Image::BitmapData::readWrite);
+        directTarget = { &pixels, transform,
+                         clip.toFloat().transformedBy (transform).getSmallestIntegerContainer().getIntersection (curveImage.getBounds()) };
+
+        juce::Graphics g (curveImage);
+        g.addTransform (transform);
+        g.reduceClipRegion (clip);
+        paintCurves (g);
+        directTarget = {};
+    }
+
+    // The glow lies between the grid and the curves: drawn alone over transparency, at the
+    // same device pixels, and laid under the curves with the grid.
+    juce::Rectangle<int> glowPixels;
+    if (subBassGlow > kGlowThreshold)
+    {
+        glowPixels = toPixels (glowArea()).getIntersection (plotPixels);
+        if (glowImage.getWidth() < glowPixels.getWidth() || glowImage.getHeight() < glowPixels.getHeight())
+        {
+            // Sized for the widest glow, so that it is made once.
+            const auto widest = toPixels (glowArea().withWidth (0.18f * plotWidth)).expanded (1);
+            glowImage = juce::Image (juce::Image::ARGB, std::max (widest.getWidth(), glowPixels.getWidth()),
+                                     std::max (widest.getHeight(), glowPixels.getHeight()), false, juce::NativeImageType());
+            JuceCompat::disableImageBackup (glowImage);
+        }
+
+        clearPixels (glowImage, glowPixels.withZeroOrigin());
+        juce::Graphics g (glowImage);
+        g.addTransform (juce::AffineTransform::scale (c).translated (phase.x - static_cast<float> (glowPixels.getX()),
+                                                                      phase.y - static_cast<float> (glowPixels.getY())));
+        paintGlow (g);
+    }
+
+    if (! plotPixels.isEmpty())
+    {
+        const juce::Image::BitmapData grid (std::as_const (gridImage), plotPixels.getX(), plotPixels.getY(),
+                                            plotPixels.getWidth(), plotPixels.getHeight());
+        juce::Image::BitmapData frame (curveImage, plotPixels.getX(), plotPixels.getY(), plotPixels.getWidth(),
+                                       plotPixels.getHeight(), juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData glow (std::as_const (glowPixels.isEmpty() ? gridImage : glowImage),
+                                            juce::Image::BitmapData::readOnly);
+        const int width = plotPixels.getWidth();
+        const int glowFrom = glowPixels.getX() - plotPixels.getX();
+        const int glowTo = glowFrom + glowPixels.getWidth();
+
+        for (int y = 0; y < plotPixels.getHeight(); ++y)
+        {
+            const auto* below = reinterpret_cast<const juce::uint32*> (grid.getLinePointer (y));
+            auto* top = reinterpret_cast<juce::uint32*> (frame.getLinePointer (y));
+            const int glowRow = y + plotPixels.getY() - glowPixels.getY();
+            int x = 0;
+
+            if (glowRow >= 0 && glowRow < glowPixels.getHeight())
+            {
+                const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow)) - glowFrom;
+                layOver (top, below, 0, glowFrom);
+                for (x = glowFrom; x < glowTo; ++x)
+                    top[x] = over (top[x], over (tint[x], below[x]));
+            }
+
+            layOver (top, below, x, width);
+        }
+    }
+
+    frameComposed = true;
+    frameNeedsWholeGrid = false;
+    curveImageScale = c;
+    curveImagePhase = phase;
+    drawnGlow = subBassGlow;
+    curvesDirty = false;
 }
 
 void SpectrumAnalyzer::renderCurveImage()
@@ -1058,18 +1497,23 @@ void SpectrumAnalyzer::renderCurveImage()
     const float deviceScale = currentDeviceScale();
     const float c = highDpiSpectrum ? deviceScale : std::min (1.0f, deviceScale);
     const auto phase = highDpiSpectrum ? UIScale::devicePixelPhase (*this) : juce::Point<float>();
+    const auto clip = getPlotArea().toNearestInt();
 
     const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * c + phase.x - kImageSizeSlack)));
     const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * c + phase.y - kImageSizeSlack)));
-    if (curveImage.isValid() && curveImage.getWidth() == imageWidth && curveImage.getHeight() == imageHeight)
+    if (! frameComposed && curveImage.isValid() && curveImage.getWidth() == imageWidth && curveImage.getHeight() == imageHeight
+        && std::abs (c - curveImageScale) <= kRebuildTolerance && phase == curveImagePhase)
     {
-        curveImage.clear (curveImage.getBounds());
+        // Curves are drawn only inside the plot; a pixel of margin covers its rounding.
+        const auto pixels = (clip.toFloat() * c).translated (phase.x, phase.y).getSmallestIntegerContainer().expanded (1);
+        clearPixels (curveImage, pixels.getIntersection (curveImage.getBounds()));
     }
     else
     {
         curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true, juce::NativeImageType());
         JuceCompat::disableImageBackup (curveImage);
     }
+    frameComposed = false;
     curveImagePhase = phase;
     curveImageScale = c;
 
@@ -1077,36 +1521,113 @@ void SpectrumAnalyzer::renderCurveImage()
     {
         juce::Graphics g (curveImage);
         g.addTransform (juce::AffineTransform::scale (c).translated (phase.x, phase.y));
-        g.reduceClipRegion (getPlotArea().toNearestInt());
-
-        for (const auto type : drawOrder)
-        {
-            switch (type)
-            {
-                case CurveDrawOrder::Primary:
-                    if (primaryVisible)
-                        paintSinglePath (g, primaryPath, primaryColour);
-                    break;
-                case CurveDrawOrder::Secondary:
-                    if (secondaryVisible)
-                        paintSinglePath (g, secondaryPath, secondaryColour);
-                    break;
-                case CurveDrawOrder::Ghost:
-                    paintGhost (g);
-                    break;
-                case CurveDrawOrder::PeakHold:
-                    paintPeaks (g);
-                    break;
-                case CurveDrawOrder::ReferenceLines:
-                    referenceLines.paint (g, getPlotArea(), displayRange, slope, splitView);
-                    break;
-                default:
-                    break;
-            }
-        }
+        g.reduceClipRegion (clip);
+        paintCurves (g);
     }
 
+    drawnGlow = subBassGlow;
     curvesDirty = false;
+}
+
+void SpectrumAnalyzer::paintCurves (juce::Graphics& g) const
+{
+    for (const auto type : drawOrder)
+    {
+        switch (type)
+        {
+            case CurveDrawOrder::Primary:
+                if (primaryVisible)
+                    paintSinglePath (g, primaryPath, primaryColour);
+                break;
+            case CurveDrawOrder::Secondary:
+                if (secondaryVisible)
+                    paintSinglePath (g, secondaryPath, secondaryColour);
+                break;
+            case CurveDrawOrder::Ghost:
+                paintGhost (g);
+                break;
+            case CurveDrawOrder::PeakHold:
+                paintPeaks (g);
+                break;
+            case CurveDrawOrder::ReferenceLines:
+                referenceLines.paint (g, getPlotArea(), displayRange, slope, splitView);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool SpectrumAnalyzer::fillDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                                     juce::Colour colour) const
+{
+    if (directTarget.pixels == nullptr || directTarget.pixels->pixelFormat != juce::Image::ARGB)
+    {
+        g.setColour (colour);
+        g.fillPath (path, pathTransform);
+        return false;
+    }
+
+    // The steps of the framework's own path fill: the same edge table, clipped the same way.
+    const auto transform = pathTransform.followedBy (directTarget.transform);
+    if (path.isEmpty() || directTarget.clip.isEmpty()
+        || ! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (directTarget.clip))
+        return true;
+
+    const juce::EdgeTable edges (directTarget.clip, path, transform);
+    SolidFill fill { *directTarget.pixels, colour.getPixelARGB().getNativeARGB() };
+    edges.iterate (fill);
+    return true;
+}
+
+void SpectrumAnalyzer::strokeDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                                       juce::Colour colour) const
+{
+    if (directTarget.pixels == nullptr)
+    {
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (1.0f), pathTransform);
+        return;
+    }
+
+    // As the graphics context strokes: the outline at the device's accuracy, then filled.
+    const auto& t = directTarget.transform;
+    const float accuracy = t.isOnlyTranslation() ? 1.0f : std::sqrt (std::abs (t.getDeterminant()));
+    juce::PathStrokeType (1.0f).createStrokedPath (strokeOutline, path, pathTransform, accuracy);
+    fillDirectly (g, strokeOutline, {}, colour);
+}
+
+bool SpectrumAnalyzer::fillGradientDirectly (const juce::Path& path, const juce::AffineTransform& pathTransform,
+                                             const juce::ColourGradient& gradient) const
+{
+    if (directTarget.pixels == nullptr || directTarget.pixels->pixelFormat != juce::Image::ARGB || directTarget.clip.isEmpty())
+        return false;
+
+    // The steps of the framework's own gradient fill: the same edge table, lookup table and
+    // row colours; only the blending of a row's runs is done here.
+    const auto transform = pathTransform.followedBy (directTarget.transform);
+    if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (directTarget.clip))
+        return true;
+
+    auto g2 = gradient;
+    auto t = directTarget.transform.translated (-0.5f, -0.5f);
+    if (t.isOnlyTranslation())
+    {
+        g2.point1.applyTransform (t);
+        g2.point2.applyTransform (t);
+        t = juce::AffineTransform();
+    }
+
+    juce::HeapBlock<juce::PixelARGB> lookupTable;
+    const int entries = g2.createLookupTable (t, lookupTable);
+    juce::RenderingHelpers::GradientPixelIterators::Linear rows (g2, t, lookupTable, entries - 1);
+    if (! rows.vertical || entries <= 0)
+        return false;
+
+    const juce::EdgeTable edges (directTarget.clip, path, transform);
+    VerticalGradientFill fill { *directTarget.pixels, rows };
+    edges.iterate (fill);
+    return true;
 }
 
 void SpectrumAnalyzer::paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const
@@ -1117,20 +1638,22 @@ void SpectrumAnalyzer::paintSinglePath (juce::Graphics& g, const juce::Path& pat
 
     if (fillMode == SpectrumFillMode::Solid)
     {
-        g.setColour (bright.withAlpha (std::min (0.5f * b, 1.0f)));
-        g.fillPath (path, origin);
+        fillDirectly (g, path, origin, bright.withAlpha (std::min (0.5f * b, 1.0f)));
     }
     else if (fillMode == SpectrumFillMode::Gradient)
     {
         // A vertical gradient is filled a whole row at a time; a stretched image fill would
         // be resampled pixel by pixel, which at device resolution took most of a frame.
-        g.setGradientFill (juce::ColourGradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, plotY,
-                                                 colour.withAlpha (0.0f), 0.0f, plotY + plotHeight, false));
-        g.fillPath (path, origin);
+        const juce::ColourGradient gradient (bright.withAlpha (std::min (0.3f * b, 1.0f)), 0.0f, plotY,
+                                             colour.withAlpha (0.0f), 0.0f, plotY + plotHeight, false);
+        if (! fillGradientDirectly (path, origin, gradient))
+        {
+            g.setGradientFill (gradient);
+            g.fillPath (path, origin);
+        }
     }
 
-    g.setColour (bright.withMultipliedAlpha (b));
-    g.strokePath (path, juce::PathStrokeType (1.0f), origin);
+    strokeDirectly (g, path, origin, bright.withMultipliedAlpha (b));
 }
 
 void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
@@ -1141,10 +1664,8 @@ void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
     const auto origin = juce::AffineTransform::translation (plotX, plotY);
     const auto draw = [&] (const juce::Path& path, juce::Colour colour)
     {
-        g.setColour (colour.withAlpha (0.08f));
-        g.fillPath (path, origin);
-        g.setColour (colour.withAlpha (0.35f));
-        g.strokePath (path, juce::PathStrokeType (1.0f), origin);
+        fillDirectly (g, path, origin, colour.withAlpha (0.08f));
+        strokeDirectly (g, path, origin, colour.withAlpha (0.35f));
     };
 
     if (secondaryVisible)
@@ -1156,10 +1677,10 @@ void SpectrumAnalyzer::paintGhost (juce::Graphics& g) const
 void SpectrumAnalyzer::paintPeakHold (juce::Graphics& g, const juce::Path& path, juce::Colour colour) const
 {
     const float b = displayBrightness;
-    g.setColour (colour.interpolatedWith (juce::Colours::white, 0.45f)
-                     .withMultipliedBrightness (std::max (b, 1.0f))
-                     .withAlpha (std::min (0.8f * b, 1.0f)));
-    g.strokePath (path, juce::PathStrokeType (1.0f), juce::AffineTransform::translation (plotX, plotY));
+    strokeDirectly (g, path, juce::AffineTransform::translation (plotX, plotY),
+                    colour.interpolatedWith (juce::Colours::white, 0.45f)
+                        .withMultipliedBrightness (std::max (b, 1.0f))
+                        .withAlpha (std::min (0.8f * b, 1.0f)));
 }
 
 void SpectrumAnalyzer::paintPeaks (juce::Graphics& g) const

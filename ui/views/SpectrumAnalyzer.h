@@ -212,8 +212,9 @@ protected:
     void processDrainedData (int numNewSamples) override;
     void onSampleRateChanged() override;
 
-    void updateMainPaths (float width, float height, bool newFrame);
-    void updateGhostPaths (float width, float height, bool newFrame);
+    // Both return whether a path moved visibly.
+    bool updateMainPaths (float width, float height, bool newFrame);
+    bool updateGhostPaths (float width, float height, bool newFrame);
     void buildPath (juce::Path& path, const std::vector<float>& curve, float width, float height, bool closed,
                     float yOffset) const;
 
@@ -226,7 +227,16 @@ private:
     int analyseNewSamples (const AudioRingBuffer& source, int k, int& counter, std::vector<float>& curveA,
                             std::vector<float>& curveB, FFTProcessor::Feed feed);
     void applyTopFrequency();
-    void rebuildPeakPaths (bool ghost);
+    bool rebuildPeakPaths (bool ghost);
+    // The curve's points, at most one per column of about 2 pixels, into pathPoints.
+    void collectPathPoints (const std::vector<float>& curve, float width, float height, float yOffset) const;
+    void pathFromPoints (juce::Path& path, float height, bool closed, float yOffset) const;
+    // Rebuilds the path unless no point moved by more than a fraction of a device pixel since
+    // it was last built; `drawn` keeps the points it was built from. Returns whether it did.
+    bool rebuildIfMoved (juce::Path& path, std::vector<juce::Point<float>>& drawn, const std::vector<float>& curve,
+                         float width, float height, bool closed, float yOffset);
+    bool glowMovedVisibly() const noexcept;
+    juce::Rectangle<int> curveRepaintArea() const;
     float interpolationFactor() const noexcept;
     float laneHeight (float height) const noexcept { return splitView ? height * 0.5f : height; }
     float secondaryOffset (float height) const noexcept { return splitView ? height * 0.5f : 0.0f; }
@@ -235,8 +245,22 @@ private:
     void drawGridImageInto (juce::Graphics& g);
     float currentDeviceScale() const;
     void keepGridImageValid();
+    void renderFrame();
     void renderCurveImage();
+    void paintGlow (juce::Graphics& g) const;
+    juce::ColourGradient glowGradient() const;
+    juce::Rectangle<float> glowArea() const noexcept;
+    void paintCurves (juce::Graphics& g) const;
     void paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const;
+    // Fill and stroke into the frame being rendered, the same pixels as through the graphics
+    // context but with each run blended at once; without such a frame, through the context.
+    // The gradient fill returns false when the caller is to fill through the context.
+    bool fillDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                       juce::Colour colour) const;
+    void strokeDirectly (juce::Graphics& g, const juce::Path& path, const juce::AffineTransform& pathTransform,
+                         juce::Colour colour) const;
+    bool fillGradientDirectly (const juce::Path& path, const juce::AffineTransform& pathTransform,
+                               const juce::ColourGradient& gradient) const;
     void paintPeakHold (juce::Graphics& g, const juce::Path& path, juce::Colour colour) const;
     void paintGhost (juce::Graphics& g) const;
     void paintPeaks (juce::Graphics& g) const;
@@ -274,11 +298,34 @@ private:
     bool resetDisplayOnNextFrame = true;
     juce::Path primaryPath, secondaryPath;
 
-    // Curve image (painting).
+    // Curve image (painting), redrawn only when the curves moved. Normally the whole frame: the
+    // curves laid over the grid and the glow, so that a paint is one opaque image copy. With
+    // the curves at a lower scale than the grid (high resolution off) the curves alone, over
+    // transparency.
     juce::Image curveImage;
     float curveImageScale = 1.0f;
     juce::Point<float> curveImagePhase;
     bool curvesDirty = true;
+    bool frameComposed = false;
+    // The grid changed outside the plot too.
+    bool frameNeedsWholeGrid = true;
+    // The frame's pixels while its curves are drawn, in device pixels.
+    struct DirectTarget
+    {
+        juce::Image::BitmapData* pixels = nullptr;
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;
+    };
+    DirectTarget directTarget;
+    mutable juce::Path strokeOutline;
+    // The glow alone, over transparency, while it is composed into the frame.
+    juce::Image glowImage;
+    float drawnGlow = 0.0f;
+    // Logical pixels a point may move before its path is rebuilt; follows the device scale.
+    float pathTolerance = 0.0f;
+    bool rebuildAllPaths = false;
+    std::vector<juce::Point<float>> drawnPrimary, drawnSecondary, drawnGhostPrimary, drawnGhostSecondary;
+    std::vector<juce::Point<float>> drawnPeakPrimary, drawnPeakSecondary, drawnGhostPeakPrimary, drawnGhostPeakSecondary;
 
     float plotX = 0.0f, plotY = 0.0f, plotWidth = 0.0f, plotHeight = 0.0f;
     DisplayRange displayRange;
@@ -342,7 +389,7 @@ private:
     HintManager::HintHandle hintHandle;
     int hintZone = 0;
 
-    // Grid image, rendered at device resolution.
+    // Background and grid, opaque, rendered at device resolution.
     juce::Image gridImage;
     float gridScale = 1.0f;
     // Pixel scale of the last paint's drawing context; 0 until the first paint. A snapshot

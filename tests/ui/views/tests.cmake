@@ -15,4 +15,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumGridTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumMouseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumPaintingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumPictureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumRedrawTest.cpp
 )

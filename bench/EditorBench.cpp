@@ -107,9 +107,11 @@ void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Sig
             {
                 for (int i = 0; i < kBlock; ++i, ++sampleIndex)
                 {
-                    const auto t = (float) sampleIndex / (float) kRate;
-                    const auto music = level * 0.3f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * t)
-                                     + 0.1f * std::sin (juce::MathConstants<float>::twoPi * 1760.0f * t)
+                    // The phase in double: a float time loses precision as it grows and
+                    // would make a steady tone's spectrum wander.
+                    const auto t = (double) sampleIndex / kRate;
+                    const auto music = level * (0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * t)
+                                                + 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 1760.0 * t))
                                      + level * 0.05f * (random.nextFloat() - 0.5f);
                     block.setSample (0, i, music);
                     block.setSample (1, i, 0.9f * music + level * 0.02f * (random.nextFloat() - 0.5f));

@@ -63,6 +63,14 @@ void writeValue (const juce::String& key, const juce::var& value)
 }
 
 //==============================================================================
+void VelmoAudioProcessorEditor::ContentRoot::paint (juce::Graphics& g)
+{
+    // Painted here rather than by the editor: the framework leaves out the areas of opaque
+    // children only within an untransformed parent, so under the UI scale the editor's fill
+    // would run beneath every view on every repaint.
+    g.fillAll (ColorPalette::background);
+}
+
 void VelmoAudioProcessorEditor::ContentRoot::resized()
 {
     if (onResized)
@@ -692,6 +700,12 @@ void VelmoAudioProcessorEditor::showPhosphorLook (bool on)
 //==============================================================================
 void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Only the slivers that the scaled content root leaves uncovered.
+    const auto covered = getLocalArea (&contentRoot, contentRoot.getLocalBounds().toFloat());
+    const auto inside = juce::Rectangle<int>::leftTopRightBottom (
+        static_cast<int> (std::ceil (covered.getX())), static_cast<int> (std::ceil (covered.getY())),
+        static_cast<int> (std::floor (covered.getRight())), static_cast<int> (std::floor (covered.getBottom())));
+    g.excludeClipRegion (inside);
     g.fillAll (ColorPalette::background);
 }
 

@@ -42,6 +42,8 @@ target_compile_definitions(VelmoSanitizerTests PRIVATE
     $<TARGET_PROPERTY:VelmoSanitizedCore,COMPILE_DEFINITIONS>
     VELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 target_link_libraries(VelmoSanitizerTests PRIVATE VelmoSanitizedCore GTest::gtest)
+# The reference loader finds the decoder helper beside the program that holds its code.
+velmo_place_decoder_beside(VelmoSanitizerTests)
 gtest_discover_tests(VelmoSanitizerTests
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;TSAN_OPTIONS=halt_on_error=1")

@@ -45,3 +45,10 @@ add_custom_target(VelmoFontNotice ALL
             "${_velmo_bundle}/${VELMO_BUNDLED_FONT_LICENCE}"
     VERBATIM)
 add_dependencies(VelmoFontNotice Velmo_VST3)
+
+# FLAC and Ogg Vorbis reference files are decoded by a helper program beside the shared object.
+add_custom_target(VelmoDecoderInBundle ALL
+    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:velmo-decoder>"
+            "${_velmo_bundle}/Contents/x86_64-linux/$<TARGET_FILE_NAME:velmo-decoder>"
+    VERBATIM)
+add_dependencies(VelmoDecoderInBundle Velmo_VST3 velmo-decoder)

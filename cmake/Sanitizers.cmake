@@ -64,6 +64,8 @@ function(velmo_add_sanitizer_tests target)
         VELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     target_link_libraries(${target} PRIVATE VelmoSanitizedCore GTest::gtest)
+    # The reference loader finds the decoder helper beside the program that holds its code.
+    velmo_place_decoder_beside(${target})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${_velmo_san_test_properties})
 endfunction()
 

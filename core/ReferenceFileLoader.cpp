@@ -1,10 +1,14 @@
 #include "core/ReferenceFileLoader.h"
 
+#include "core/DecoderProcess.h"
 #include "core/LufsMeter.h"
+#include "core/PcmFileLayout.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,33 +16,57 @@
 
 namespace
 {
-// Reads a regular file through a descriptor checked at open. A FIFO or a device named as a
-// reference would otherwise block the loader in open() or read() for good; opening without
-// blocking and checking the opened descriptor leaves no gap between the check and the use.
-class RegularFileInputStream : public juce::InputStream
+// A regular file opened for reading, checked through the opened descriptor. A FIFO or a device
+// named as a reference would otherwise block the loader in open() or read() for good; opening
+// without blocking and checking the opened descriptor leaves no gap between the check and the use.
+class RegularFile
 {
 public:
-    static std::unique_ptr<juce::InputStream> open (const juce::File& file)
+    explicit RegularFile (const juce::File& file)
+        : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
-        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return nullptr;
-
         struct stat info {};
-        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
-        {
-            ::close (fd);
-            return nullptr;
-        }
-
+        if (fd >= 0 && (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode)))
+            closeIt();
+        if (fd < 0)
+            return;
+        size = static_cast<juce::int64> (info.st_size);
         const auto flags = ::fcntl (fd, F_GETFL);
         if (flags != -1)
             ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
-
-        return std::unique_ptr<juce::InputStream> (new RegularFileInputStream (fd, static_cast<juce::int64> (info.st_size)));
     }
 
+    ~RegularFile() { closeIt(); }
+
+    bool isOpen() const noexcept { return fd >= 0; }
+    int descriptor() const noexcept { return fd; }
+    juce::int64 getSize() const noexcept { return size; }
+
+    int release() noexcept { return std::exchange (fd, -1); }
+
+private:
+    void closeIt()
+    {
+        if (fd >= 0)
+            ::close (fd);
+        fd = -1;
+    }
+
+    int fd;
+    juce::int64 size = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (RegularFile)
+};
+
+// Reads an opened regular file, with the IDs of the chunks to hide from a reader blanked out.
+class RegularFileInputStream : public juce::InputStream
+{
+public:
+    RegularFileInputStream (int descriptor, juce::int64 totalLength) : fd (descriptor), length (totalLength) {}
     ~RegularFileInputStream() override { ::close (fd); }
+
+    // `chunkIds`: the positions of four-byte chunk IDs, in order.
+    void hide (std::vector<juce::int64> chunkIds) { hidden = std::move (chunkIds); }
 
     juce::int64 getTotalLength() override { return length; }
     bool isExhausted() override { return position >= length; }
@@ -53,11 +81,11 @@ public:
     int read (void* destination, int maxBytesToRead) override
     {
         auto* out = static_cast<char*> (destination);
+        const auto start = position;
         int total = 0;
         while (total < maxBytesToRead)
         {
-            const auto got = ::pread (fd, out + total, static_cast<size_t> (maxBytesToRead - total),
-                                      static_cast<off_t> (position));
+            const auto got = ::pread (fd, out + total, static_cast<size_t> (maxBytesToRead - total), static_cast<off_t> (position));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -65,24 +93,79 @@ public:
             total += static_cast<int> (got);
             position += got;
         }
+
+        for (auto id = std::lower_bound (hidden.begin(), hidden.end(), start - 3); id != hidden.end() && *id < position; ++id)
+            for (auto at = std::max (*id, start); at < std::min (*id + 4, position); ++at)
+                out[at - start] = '-';
         return total;
     }
 
 private:
-    RegularFileInputStream (int descriptor, juce::int64 totalLength) : fd (descriptor), length (totalLength) {}
-
     const int fd;
     const juce::int64 length;
     juce::int64 position = 0;
+    std::vector<juce::int64> hidden;
 };
+
+// The overview is gathered in finer bins over the stated length, to be spread over all of its
+// width when a decoded stream ends early.
+constexpr int kSubBinsPerBin = 16;
+constexpr int kSubBins = ReferenceFileLoader::kOverviewBins * kSubBinsPerBin;
+
+void silenceDamagedSamples (float* samples, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (! (std::abs (samples[i]) <= ReferenceFileLoader::kMaxSampleMagnitude))
+            samples[i] = 0.0f;
+}
 } // namespace
 
-ReferenceFileLoader::ReferenceFileLoader() : juce::Thread ("Velmo Reference Loader")
+// Frames of the first two channels of a file, read in order from a chosen frame on: through a
+// checked framework reader, or from the decoder helper.
+class ReferenceFileLoader::Source
 {
-    formatManager.registerFormat (new juce::WavAudioFormat(), true);
-    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
-    formatManager.registerFormat (new juce::FlacAudioFormat(), false);
-    formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+public:
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 lengthInSamples = 0;
+
+    int readChannels() const noexcept { return std::min (numChannels, 2); }
+
+    // Up to `count` frames, damaged samples silenced. Returns the frames read, 0 at the end, -1
+    // when the file turned out unreadable or the job was stopped.
+    int read (float* const* destinations, int count)
+    {
+        int got = 0;
+        if (process != nullptr)
+        {
+            got = process->read (destinations, count);
+        }
+        else
+        {
+            got = static_cast<int> (std::min<juce::int64> (count, end - position));
+            if (got > 0)
+                reader->read (destinations, readChannels(), position, got);
+            position += std::max (0, got);
+        }
+
+        for (int channel = 0; channel < readChannels() && got > 0; ++channel)
+            silenceDamagedSamples (destinations[channel], got);
+        return got;
+    }
+
+    // Whether everything read came from a decode that ended cleanly.
+    bool finish() { return process == nullptr || process->finish(); }
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 position = 0, end = 0;
+    std::unique_ptr<DecoderProcess> process;
+};
+
+ReferenceFileLoader::ReferenceFileLoader() : ReferenceFileLoader (DecoderProcess::findBesideThisModule()) {}
+
+ReferenceFileLoader::ReferenceFileLoader (const juce::File& decoderProgram)
+    : juce::Thread ("Velmo Reference Loader"), decoder (decoderProgram)
+{
 }
 
 ReferenceFileLoader::~ReferenceFileLoader()
@@ -156,23 +239,74 @@ bool ReferenceFileLoader::isCurrent (int32_t jobGeneration) const
     return jobGeneration == generation;
 }
 
-std::unique_ptr<juce::AudioFormatReader> ReferenceFileLoader::openReader (const juce::File& file)
+bool ReferenceFileLoader::shouldStop (int32_t jobGeneration) const
 {
-    // As the format manager does for a file: each format that claims the extension gets a try.
-    for (int i = 0; i < formatManager.getNumKnownFormats(); ++i)
-    {
-        auto* format = formatManager.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
+    return threadShouldExit() || ! isCurrent (jobGeneration);
+}
 
-        auto stream = RegularFileInputStream::open (file);
-        if (stream == nullptr)
+std::unique_ptr<ReferenceFileLoader::Source> ReferenceFileLoader::openSource (const juce::File& file, juce::int64 firstFrame,
+                                                                              juce::int64 frameCount, int32_t jobGeneration)
+{
+    RegularFile opened (file);
+    if (! opened.isOpen())
+        return nullptr;
+
+    // The extension picks the format, as the framework's format manager does.
+    const auto extension = file.getFileExtension().toLowerCase();
+    auto source = std::make_unique<Source>();
+    if (extension == ".flac" || extension == ".ogg")
+    {
+        const auto flac = extension == ".flac";
+        auto process = DecoderProcess::start (decoder, opened.descriptor(),
+                                              flac ? velmo::decoder::kFlacFormat : velmo::decoder::kOggFormat,
+                                              firstFrame, frameCount, [this, jobGeneration] { return shouldStop (jobGeneration); });
+        if (process == nullptr)
             return nullptr;
 
-        if (auto* reader = format->createReaderFor (stream.release(), true))
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        const auto& header = process->getHeader();
+        const auto maxChannels = flac ? velmo::decoder::kMaxFlacChannels : velmo::decoder::kMaxVorbisChannels;
+        if (header.numChannels > maxChannels || ! (header.sampleRate > 0.0 && header.sampleRate <= kMaxSampleRate))
+            return nullptr;
+
+        source->sampleRate = header.sampleRate;
+        source->numChannels = static_cast<int> (header.numChannels);
+        source->lengthInSamples = header.lengthInFrames;
+        source->process = std::move (process);
+        return source;
     }
-    return nullptr;
+
+    const auto wav = extension == ".wav" || extension == ".bwf";
+    if (! wav && extension != ".aiff" && extension != ".aif")
+        return nullptr;
+
+    const auto size = opened.getSize();
+    auto stream = std::make_unique<RegularFileInputStream> (opened.release(), size);
+    auto layout = PcmFileLayout::read (*stream, wav ? PcmFileLayout::Kind::Wav : PcmFileLayout::Kind::Aiff);
+    if (! layout.ok)
+        return nullptr;
+    stream->hide (std::move (layout.hiddenChunks));
+    stream->setPosition (0);
+
+    juce::AudioFormat& format = wav ? static_cast<juce::AudioFormat&> (wavFormat) : aiffFormat;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
+    // The reader must have taken the header as it was checked.
+    if (reader == nullptr || static_cast<int> (reader->numChannels) != layout.numChannels
+        || static_cast<int> (reader->bitsPerSample) != layout.bitsPerSample
+        || reader->usesFloatingPointData != layout.floatingPoint || reader->lengthInSamples != layout.statedFrames
+        || ! (reader->sampleRate > 0.0 && reader->sampleRate <= kMaxSampleRate))
+        return nullptr;
+
+    // A header stating more than the file holds is read as far as the file goes, as a
+    // recording cut short is.
+    reader->lengthInSamples = std::max<juce::int64> (0, std::min (layout.statedFrames, layout.framesPresent));
+
+    source->sampleRate = reader->sampleRate;
+    source->numChannels = layout.numChannels;
+    source->lengthInSamples = reader->lengthInSamples;
+    source->position = std::min (firstFrame, source->lengthInSamples);
+    source->end = std::min (source->lengthInSamples, firstFrame + frameCount);
+    source->reader = std::move (reader);
+    return source;
 }
 
 void ReferenceFileLoader::run()
@@ -197,73 +331,117 @@ void ReferenceFileLoader::run()
 
 void ReferenceFileLoader::runScan (const Job& scanJob)
 {
-    FileInfo info;
-    info.path = scanJob.file.getFullPathName();
-
-    auto reader = openReader (scanJob.file);
-    if (reader == nullptr || reader->sampleRate > kMaxSampleRate)
-    {
-        info.error = kUnreadableCaption;
-    }
-    else if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 1 || reader->numChannels < 1)
-    {
-        info.error = kNoAudioCaption;
-    }
-    else
-    {
-        const auto length = reader->lengthInSamples;
-        const auto readChannels = static_cast<int> (std::min (reader->numChannels, 2u));
-
-        info.numChannels = static_cast<int32_t> (reader->numChannels);
-        info.sampleRate = reader->sampleRate;
-        info.lengthSeconds = static_cast<double> (length) / reader->sampleRate;
-        info.peakMin.assign (kOverviewBins, 0.0f);
-        info.peakMax.assign (kOverviewBins, 0.0f);
-
-        LufsMeter meter;
-        meter.prepare (reader->sampleRate);
-        juce::AudioBuffer<float> work (2, kChunkSamples);
-
-        for (juce::int64 position = 0; position < length;)
-        {
-            if (threadShouldExit() || ! isCurrent (scanJob.generation))
-                return;
-
-            const auto count = static_cast<int> (std::min<juce::int64> (kChunkSamples, length - position));
-            work.setSize (2, count, false, false, true);
-            reader->read (work.getArrayOfWritePointers(), readChannels, position, count);
-            if (readChannels == 1)
-                work.copyFrom (1, 0, work, 0, 0, count);
-
-            meter.process (work);
-
-            const auto* left = work.getReadPointer (0);
-            const auto* right = work.getReadPointer (1);
-            for (int j = 0; j < count; ++j)
-            {
-                const auto bin = static_cast<size_t> (juce::jlimit<juce::int64> (
-                    0, kOverviewBins - 1, (position + j) * kOverviewBins / length));
-                const auto m = (left[j] + right[j]) * 0.5f;
-                info.peakMin[bin] = std::min (info.peakMin[bin], m);
-                info.peakMax[bin] = std::max (info.peakMax[bin], m);
-            }
-            position += count;
-        }
-
-        // The meter gates once per second; its last second, and a short file altogether, would
-        // otherwise be missing from a value that stands for the whole file.
-        meter.updateIntegratedNow();
-        info.ok = true;
-        info.integratedLufs = meter.getIntegratedLufs();
-    }
+    auto info = scanFile (scanJob.file, scanJob.generation);
 
     const juce::ScopedLock sl (lock);
-    if (scanJob.generation != generation)
+    if (scanJob.generation != generation || threadShouldExit())
         return;
     lastScan = info;
     scanReady = true;
     if (info.ok)
         currentFile = std::move (info);
+}
+
+ReferenceFileLoader::FileInfo ReferenceFileLoader::scanFile (const juce::File& file, int32_t jobGeneration)
+{
+    FileInfo info;
+    info.path = file.getFullPathName();
+
+    auto source = openSource (file, 0, DecoderProcess::kMaxFrames, jobGeneration);
+    if (source == nullptr)
+    {
+        info.error = kUnreadableCaption;
+        return info;
+    }
+
+    // What the file states; a decoded stream may end before it, and the overview is then
+    // spread over what there was.
+    const auto stated = source->lengthInSamples;
+    if (stated < 1)
+    {
+        info.error = kNoAudioCaption;
+        return info;
+    }
+
+    const auto readChannels = source->readChannels();
+    std::vector<float> subMin (kSubBins, 0.0f), subMax (kSubBins, 0.0f);
+    LufsMeter meter;
+    meter.prepare (source->sampleRate);
+    juce::AudioBuffer<float> work (2, kChunkSamples);
+
+    juce::int64 position = 0;
+    while (position < stated)
+    {
+        if (shouldStop (jobGeneration))
+            return info;
+
+        const auto wanted = static_cast<int> (std::min<juce::int64> (kChunkSamples, stated - position));
+        work.setSize (2, wanted, false, false, true);
+        const auto count = source->read (work.getArrayOfWritePointers(), wanted);
+        if (count < 0)
+        {
+            info.error = kUnreadableCaption;
+            return info;
+        }
+        if (count == 0)
+            break;
+
+        work.setSize (2, count, true, false, true);
+        if (readChannels == 1)
+            work.copyFrom (1, 0, work, 0, 0, count);
+
+        meter.process (work);
+
+        const auto* left = work.getReadPointer (0);
+        const auto* right = work.getReadPointer (1);
+        for (int j = 0; j < count; ++j)
+        {
+            const auto bin = static_cast<size_t> ((position + j) * kSubBins / stated);
+            const auto m = (left[j] + right[j]) * 0.5f;
+            subMin[bin] = std::min (subMin[bin], m);
+            subMax[bin] = std::max (subMax[bin], m);
+        }
+        position += count;
+    }
+
+    if (! source->finish())
+    {
+        info.error = kUnreadableCaption;
+        return info;
+    }
+    info.numChannels = static_cast<int32_t> (source->numChannels);
+    info.sampleRate = source->sampleRate;
+    source.reset(); // a decoder helper is gone before anything is published
+
+    // Stated audio of which nothing decodes is damage, not an empty file.
+    const auto length = position;
+    if (length < 1)
+    {
+        info.error = kUnreadableCaption;
+        return info;
+    }
+
+    // Sub-bins fall whole into overview bins when the file held what it stated; otherwise each
+    // goes where its first sample falls in the length there was.
+    info.peakMin.assign (kOverviewBins, 0.0f);
+    info.peakMax.assign (kOverviewBins, 0.0f);
+    const auto lastSubBin = (length - 1) * kSubBins / stated;
+    for (juce::int64 sub = 0; sub <= lastSubBin; ++sub)
+    {
+        const auto firstSample = (sub * stated + kSubBins - 1) / kSubBins;
+        const auto bin = static_cast<size_t> (length == stated ? sub / kSubBinsPerBin
+                                                               : std::min<juce::int64> (kOverviewBins - 1, firstSample * kOverviewBins / length));
+        info.peakMin[bin] = std::min (info.peakMin[bin], subMin[static_cast<size_t> (sub)]);
+        info.peakMax[bin] = std::max (info.peakMax[bin], subMax[static_cast<size_t> (sub)]);
+    }
+
+    // The meter gates once per second; its last second, and a short file altogether, would
+    // otherwise be missing from a value that stands for the whole file.
+    meter.updateIntegratedNow();
+    info.ok = true;
+    info.lengthSeconds = static_cast<double> (length) / info.sampleRate;
+    info.integratedLufs = meter.getIntegratedLufs();
+    return info;
 }
 
 void ReferenceFileLoader::runRegion (const Job& regionJob)
@@ -276,13 +454,12 @@ void ReferenceFileLoader::runRegion (const Job& regionJob)
     if (! file.ok || file.path != regionJob.file.getFullPathName())
         return;
 
-    auto reader = openReader (regionJob.file);
-    // The file is opened anew and may have changed since its scan.
-    if (reader == nullptr || ! (reader->sampleRate > 0.0 && reader->sampleRate <= kMaxSampleRate))
-        return;
-
-    const auto sourceRate = reader->sampleRate;
-    const auto targetRate = regionJob.hostSampleRate > 0.0 ? regionJob.hostSampleRate : sourceRate;
+    const auto sourceRate = file.sampleRate;
+    auto targetRate = regionJob.hostSampleRate;
+    if (targetRate <= 0.0)
+        targetRate = sourceRate;
+    else if (! (targetRate >= kMinHostSampleRate && targetRate <= kMaxSampleRate))
+        return; // not a rate any host runs at: a clip at it would play at the wrong speed or not fit
 
     auto start = regionJob.startSeconds;
     auto end = regionJob.endSeconds;
@@ -309,26 +486,37 @@ void ReferenceFileLoader::runRegion (const Job& regionJob)
     if (! (wantedSamples >= 1.0))
         return;
     const auto numSamples = static_cast<int> (wantedSamples);
-
     const auto firstSample = static_cast<juce::int64> (std::floor (sourceRate * start));
-    const auto readChannels = static_cast<int> (std::min (reader->numChannels, 2u));
+
+    auto source = openSource (regionJob.file, firstSample, numSamples, regionJob.generation);
+    // The file is opened anew and may have changed since its scan.
+    if (source == nullptr || source->sampleRate != sourceRate)
+        return;
+
     juce::AudioBuffer<float> decoded (2, numSamples);
     decoded.clear();
-
     for (int done = 0; done < numSamples;)
     {
-        if (threadShouldExit() || ! isCurrent (regionJob.generation))
+        if (shouldStop (regionJob.generation))
             return;
 
-        const auto count = std::min (kChunkSamples, numSamples - done);
         float* destinations[2] = { decoded.getWritePointer (0, done), decoded.getWritePointer (1, done) };
-        reader->read (destinations, readChannels, firstSample + done, count);
+        const auto count = source->read (destinations, std::min (kChunkSamples, numSamples - done));
+        if (count < 0)
+            return;
+        if (count == 0)
+            break;
         done += count;
     }
+    const auto readChannels = source->readChannels();
+    if (! source->finish())
+        return;
+    source.reset();
+
     if (readChannels == 1)
         decoded.copyFrom (1, 0, decoded, 0, 0, numSamples);
 
-    if (threadShouldExit() || ! isCurrent (regionJob.generation))
+    if (shouldStop (regionJob.generation))
         return;
 
     auto clip = std::make_unique<ReferencePlayer::Clip>();

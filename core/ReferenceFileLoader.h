@@ -12,6 +12,12 @@
 // waveform overview and its integrated loudness) and decodes loop regions into clips for the
 // reference player. The owner starts it (low priority) and polls for results. Every request and
 // every cancel starts a new generation; work of an older generation is thrown away.
+//
+// WAV and AIFF are read here through the framework's readers once their headers have been
+// checked (PcmFileLayout); FLAC and Ogg Vorbis are decoded by the helper program beside this
+// module (DecoderProcess), so that a decoder library failing on a damaged file cannot take the
+// host down. Samples that are not finite, or beyond kMaxSampleMagnitude, are silenced as they
+// are read, before the meter, the overview and the clip see them.
 class ReferenceFileLoader : public juce::Thread
 {
 public:
@@ -22,6 +28,10 @@ public:
     // The highest rate of real audio files; a header claiming more is corrupt, and a region of
     // it would need memory without bound.
     static constexpr double kMaxSampleRate = 768000.0;
+    // The lowest host rate a region is resampled to; outside this and kMaxSampleRate no clip is made.
+    static constexpr double kMinHostSampleRate = 8000.0;
+    // +60 dBFS: no recording comes near it, and below it no sum of samples reaches infinity.
+    static constexpr float kMaxSampleMagnitude = 1000.0f;
 
     enum class JobType : int32_t
     {
@@ -56,7 +66,10 @@ public:
     static constexpr const char* kUnreadableCaption = "Unsupported or unreadable file";
     static constexpr const char* kNoAudioCaption = "File contains no audio";
 
+    // Decodes FLAC and Ogg Vorbis with the helper beside the module that holds this code ...
     ReferenceFileLoader();
+    // ... or with this program (a missing one leaves those files unreadable).
+    explicit ReferenceFileLoader (const juce::File& decoderProgram);
     ~ReferenceFileLoader() override;
 
     // Message thread. Each replaces a queued request and wakes the thread.
@@ -75,12 +88,19 @@ public:
     void run() override;
 
 private:
+    class Source;
+
     void runScan (const Job& scanJob);
+    FileInfo scanFile (const juce::File& file, int32_t jobGeneration);
     void runRegion (const Job& regionJob);
     bool isCurrent (int32_t jobGeneration) const;
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file);
+    bool shouldStop (int32_t jobGeneration) const;
+    std::unique_ptr<Source> openSource (const juce::File& file, juce::int64 firstFrame, juce::int64 frameCount,
+                                        int32_t jobGeneration);
 
-    juce::AudioFormatManager formatManager;
+    const juce::File decoder;
+    juce::WavAudioFormat wavFormat;
+    juce::AiffAudioFormat aiffFormat;
 
     juce::CriticalSection lock;
     Job job;

@@ -10,6 +10,8 @@ list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioRingBuffer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SinkRegistry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalGenerator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DecoderProcess.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PcmFileLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceFileLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePlayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp

@@ -1,4 +1,5 @@
 #include "core/ReferenceFileLoader.h"
+#include "tests/support/ReferenceLoaderWaits.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -21,27 +23,12 @@ constexpr auto kPatience = std::chrono::seconds (60); // sanitizer builds are sl
 
 std::optional<ReferenceFileLoader::FileInfo> waitForScan (ReferenceFileLoader& loader, Clock::duration patience = kPatience)
 {
-    const auto until = Clock::now() + patience;
-    ReferenceFileLoader::FileInfo info;
-    while (Clock::now() < until)
-    {
-        if (loader.takeScanResult (info))
-            return info;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return std::nullopt;
+    return velmo::test::waitForScan (loader, patience);
 }
 
 std::unique_ptr<ReferencePlayer::Clip> waitForClip (ReferenceFileLoader& loader, Clock::duration patience = kPatience)
 {
-    const auto until = Clock::now() + patience;
-    while (Clock::now() < until)
-    {
-        if (auto clip = loader.takeClip())
-            return clip;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return nullptr;
+    return velmo::test::waitForClip (loader, patience);
 }
 
 // A mono 8-bit WAV whose header claims `sampleRate` and `declaredFrames` frames of which only
@@ -422,6 +409,152 @@ INSTANTIATE_TEST_SUITE_P (Rates, ReferenceFileLoaderResampleTest,
                                              ResampleCase { 44100.0, 96000.0, 2.0, 2 * 96000 },
                                              ResampleCase { 44100.0, 44100.0, 2.0, 2 * 44100 },
                                              ResampleCase { 48000.0, 0.0, 2.0, 2 * 48000 }));
+
+// A host rate outside [8 kHz, 768 kHz] makes no clip: resampled to it, the region would play
+// at the wrong speed or need memory without bound. Zero or less keeps the file's rate.
+TEST_F (ReferenceFileLoaderTest, RegionIsMadeOnlyForAHostRateInRange)
+{
+    const auto file = files.write ("tone", Format::Wav, TestAudioFiles::sine (1, 96000, 48000.0, 440.0, -6.0), 48000.0);
+    ASSERT_TRUE (scan (file).ok);
+
+    struct Case
+    {
+        double hostRate;
+        int expectedFrames; // 0: no clip
+    };
+    const Case cases[] {
+        { 0.0, 48000 },
+        { -44100.0, 48000 },
+        { 8000.0, 8000 },
+        { 768000.0, 768000 },
+        { 7999.0, 0 },
+        { 1.0, 0 },
+        { 768001.0, 0 },
+        { 1.0e12, 0 },
+        { std::numeric_limits<double>::infinity(), 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        loader.requestRegion (0.0, 1.0, c.hostRate);
+        const auto clip = waitForClip (loader, c.expectedFrames > 0 ? kPatience : std::chrono::milliseconds (500));
+        if (c.expectedFrames == 0)
+        {
+            EXPECT_EQ (clip, nullptr) << c.hostRate;
+            continue;
+        }
+        ASSERT_NE (clip, nullptr) << c.hostRate;
+        EXPECT_EQ (clip->buffer.getNumSamples(), c.expectedFrames) << c.hostRate;
+    }
+}
+
+// A sample that is not a number, infinite or beyond +60 dBFS is silence for the meter, the
+// overview and the clip alike; resampling would otherwise spread it over its neighbours.
+TEST_F (ReferenceFileLoaderTest, DamagedSamplesAreSilencedBeforeAnythingUsesThem)
+{
+    struct Case
+    {
+        float stored;
+        float read;
+    };
+    const Case cases[] {
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
+        { 1.0e30f, 0.0f },
+        { -1001.0f, 0.0f },
+        { 999.0f, 999.0f },
+        { -0.75f, -0.75f },
+    };
+    constexpr int kAt = 1000;
+    const auto bin = static_cast<size_t> (kAt * 2048 / 4800);
+    for (const auto& c : cases)
+    {
+        auto audio = TestAudioFiles::generate (1, 4800, [] (int, int) { return 0.25f; });
+        audio.setSample (0, kAt, c.stored);
+        const auto info = scan (files.write ("damaged", Format::Wav, audio, 48000.0, true));
+        ASSERT_TRUE (info.ok) << c.stored;
+        EXPECT_TRUE (std::isfinite (info.integratedLufs)) << c.stored;
+        EXPECT_EQ (info.peakMax[bin], std::max (0.25f, c.read)) << c.stored;
+        EXPECT_EQ (info.peakMin[bin], std::min (0.0f, c.read)) << c.stored;
+
+        loader.requestRegion (0.0, 1.0, 0.0);
+        const auto clip = waitForClip (loader);
+        ASSERT_NE (clip, nullptr);
+        EXPECT_EQ (clip->buffer.getSample (0, kAt), c.read) << c.stored;
+        EXPECT_EQ (clip->buffer.getSample (1, kAt), c.read) << c.stored;
+        EXPECT_EQ (clip->buffer.getSample (0, kAt + 1), 0.25f);
+
+        loader.requestRegion (0.0, 1.0, 44100.0);
+        const auto resampled = waitForClip (loader);
+        ASSERT_NE (resampled, nullptr);
+        for (int i = 0; i < resampled->buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (resampled->buffer.getSample (0, i))) << c.stored << " at " << i;
+    }
+}
+
+//==============================================================================
+// FLAC and Ogg Vorbis go through the decoder helper: a region holds exactly what the framework's
+// own reader gives at the same place, read from the start and after a seek into the file.
+struct HelperFormatCase
+{
+    Format format;
+    int numChannels;
+    double startSeconds;
+    double seconds;
+};
+
+std::string helperFormatCaseName (const ::testing::TestParamInfo<HelperFormatCase>& info)
+{
+    const auto& c = info.param;
+    return std::string (TestAudioFiles::extension (c.format) + 1) + (c.numChannels == 1 ? "Mono" : "Stereo")
+           + (c.startSeconds > 0.0 ? "AfterASeek" : "FromTheStart") + (c.seconds < 0.1 ? "InsideOneBlock" : "");
+}
+
+class ReferenceFileLoaderHelperFormatTest : public ReferenceFileLoaderTest,
+                                            public ::testing::WithParamInterface<HelperFormatCase>
+{
+};
+
+TEST_P (ReferenceFileLoaderHelperFormatTest, RegionHoldsTheFrameworkReadersSamples)
+{
+    const auto [format, numChannels, startSeconds, seconds] = GetParam();
+    constexpr double kRate = 44100.0;
+    const auto audio = TestAudioFiles::generate (numChannels, 44100 * 4, [] (int channel, int i)
+    {
+        return 0.4f * std::sin (0.013f * static_cast<float> (i) * static_cast<float> (channel + 1))
+               + 0.1f * std::sin (0.31f * static_cast<float> (i));
+    });
+    const auto file = files.write ("decoded", format, audio, kRate);
+    ASSERT_TRUE (scan (file).ok);
+
+    loader.requestRegion (startSeconds, startSeconds + seconds, 0.0);
+    const auto clip = waitForClip (loader);
+    ASSERT_NE (clip, nullptr);
+    const auto frames = clip->buffer.getNumSamples();
+    ASSERT_NEAR (frames, seconds * kRate, 1.0); // as the region's ends give it in floating point
+
+    std::unique_ptr<juce::AudioFormat> framework;
+    if (format == Format::Flac)
+        framework = std::make_unique<juce::FlacAudioFormat>();
+    else
+        framework = std::make_unique<juce::OggVorbisAudioFormat>();
+    std::unique_ptr<juce::AudioFormatReader> reader (framework->createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> expected (numChannels, frames);
+    reader->read (expected.getArrayOfWritePointers(), numChannels, static_cast<juce::int64> (std::floor (startSeconds * kRate)), frames);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ (clip->buffer.getSample (channel, i), expected.getSample (std::min (channel, numChannels - 1), i))
+                << "channel " << channel << " frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ReferenceFileLoaderHelperFormatTest,
+                          ::testing::Values (HelperFormatCase { Format::Flac, 1, 0.0, 1.5 }, HelperFormatCase { Format::Flac, 2, 1.2345, 1.5 },
+                                             HelperFormatCase { Format::Flac, 2, 2.0001, 0.01 }, HelperFormatCase { Format::Ogg, 2, 0.0, 1.5 },
+                                             HelperFormatCase { Format::Ogg, 1, 1.2345, 1.5 }, HelperFormatCase { Format::Ogg, 2, 2.0001, 0.01 }),
+                          helperFormatCaseName);
 
 //==============================================================================
 TEST_F (ReferenceFileLoaderTest, NewFileCancelsARunningScan)

@@ -6,6 +6,7 @@ list(APPEND VELMO_SANITIZER_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioRingBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SinkRegistryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalGeneratorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceFileHostileInputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceFileLoaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePlayerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp

@@ -1,5 +1,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/DecoderProtocol.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,21 @@ TEST (VST3Bundle, CarriesTheEmbeddedFontsCopyrightAndLicence)
     ASSERT_TRUE (licence.existsAsFile()) << licence.getFullPathName();
     EXPECT_EQ (licence.loadFileAsString(), juce::File (VELMO_FONT_LICENCE_FILE).loadFileAsString());
     EXPECT_TRUE (licence.loadFileAsString().contains ("Apache License"));
+}
+
+// FLAC and Ogg Vorbis reference files are decoded by the helper beside the shared object. It
+// runs from there: started without its arguments, it answers with its usage.
+TEST (VST3Bundle, CarriesTheDecoderHelperBesideTheSharedObject)
+{
+    const auto helper = kBundle.getChildFile ("Contents/x86_64-linux").getChildFile (velmo::decoder::kProgramName);
+    ASSERT_TRUE (helper.existsAsFile()) << helper.getFullPathName();
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { helper.getFullPathName() }, juce::ChildProcess::wantStdErr));
+    const auto said = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (10000));
+    EXPECT_EQ (process.getExitCode(), static_cast<juce::uint32> (velmo::decoder::kExitUsage));
+    EXPECT_TRUE (said.contains ("usage")) << said;
 }
 
 TEST_F (VST3HostTest, FactoryExports)

@@ -48,9 +48,11 @@ public:
     }
 
     // Writes `audio`, `repeats` times over, as <name><extension>; 16-bit except for Ogg (lossy,
-    // best quality) and floatWav (32-bit float WAV, for exact sample values).
+    // best quality) and floatWav (32-bit float WAV, for exact sample values). `metadata` takes the
+    // framework writers' keys (cue points, loops, text chunks).
     juce::File write (const juce::String& name, Format format, const juce::AudioBuffer<float>& audio,
-                      double sampleRate, bool floatWav = false, int repeats = 1) const
+                      double sampleRate, bool floatWav = false, int repeats = 1,
+                      const juce::StringPairArray& metadata = {}) const
     {
         auto file = folder.getChildFile (name + extension (format));
         file.deleteFile();
@@ -68,7 +70,7 @@ public:
         const auto quality = format == Format::Ogg ? writerFormat->getQualityOptions().size() - 1 : 0;
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (writerFormat->createWriterFor (
-            stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bits, {}, quality));
+            stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bits, metadata, quality));
         if (writer == nullptr)
             return {};
         stream.release(); // the writer owns it now

@@ -12,6 +12,7 @@ list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalGenerator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceFileLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePlayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RegularFileInputStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 

@@ -34,4 +34,5 @@ list(APPEND VELMO_TEST_SOURCES
 # the address-sanitizer build.
 list(APPEND VELMO_HOSTILE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GuardedXmlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginStateHostileTest.cpp
 )

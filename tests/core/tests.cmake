@@ -35,4 +35,5 @@ list(APPEND VELMO_TEST_SOURCES
 list(APPEND VELMO_HOSTILE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GuardedXmlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginStateHostileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerHostileTest.cpp
 )

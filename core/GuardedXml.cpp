@@ -1,13 +1,17 @@
 #include "core/GuardedXml.h"
 
+#include "core/RegularFileInputStream.h"
+
 namespace GuardedXml
 {
 namespace
 {
-    bool startsWithIgnoringCase (juce::String::CharPointerType p, const char* prefix)
+    // Compares bytes: the markers are ASCII, and in UTF-8 no byte of a longer sequence is.
+    bool startsWithIgnoringCase (const char* p, const char* prefix)
     {
         for (; *prefix != 0; ++prefix, ++p)
-            if (juce::CharacterFunctions::toUpperCase (*p) != juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) *prefix))
+            if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) (unsigned char) *p)
+                != juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) (unsigned char) *prefix))
                 return false;
         return true;
     }
@@ -16,7 +20,7 @@ namespace
 bool mayExhaustTheReader (const juce::String& text, int maxElements)
 {
     int elements = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
         if (*p != '<' || p[1] == '/')
             continue;
@@ -37,14 +41,13 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxElemen
 
 ReadResult readText (const juce::File& file, juce::int64 maxBytes, juce::String& text)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto in = RegularFileInputStream::open (file);
+    if (in == nullptr)
         return ReadResult::unreadable;
 
-    // Read one byte past the bound rather than trusting the reported size: a device or a
-    // growing file reports none.
+    // One byte past the bound tells a file that is too large without reading it whole.
     juce::MemoryBlock data;
-    const auto read = in.readIntoMemoryBlock (data, maxBytes + 1);
+    const auto read = in->readIntoMemoryBlock (data, maxBytes + 1);
     if ((juce::int64) read > maxBytes)
         return ReadResult::tooLarge;
 
@@ -57,7 +60,7 @@ bool mayBeParsed (const juce::File& file, juce::int64 maxBytes, int maxElements)
     juce::String text;
     switch (readText (file, maxBytes, text))
     {
-        case ReadResult::unreadable: return true;
+        case ReadResult::unreadable: return ! file.exists() || RegularFileInputStream::isRegularFile (file);
         case ReadResult::tooLarge:   return false;
         case ReadResult::ok:         break;
     }
@@ -70,5 +73,30 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64
     if (readText (file, maxBytes, text) != ReadResult::ok)
         return {};
     return parse (text, maxElements);
+}
+
+juce::ValueTree toValueTree (const juce::XmlElement& xml, int maxAttributes)
+{
+    if (xml.isTextElement() || xml.getNumAttributes() > maxAttributes)
+        return {};
+
+    juce::ValueTree tree (xml.getTagName());
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+    {
+        const juce::Identifier name (xml.getAttributeName (i));
+        if (! tree.hasProperty (name))
+            tree.setProperty (name, xml.getAttributeValue (i), nullptr);
+    }
+
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+        const auto childTree = toValueTree (*child, maxAttributes);
+        if (! childTree.isValid())
+            return {};
+        tree.appendChild (childTree, nullptr);
+    }
+    return tree;
 }
 }

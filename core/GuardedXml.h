@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -12,7 +12,8 @@
 // a '<'. A document type is refused outright; none of ours has one.
 namespace GuardedXml
 {
-// True when the text holds a document type or more than maxElements elements.
+// True when the text holds a document type or more than maxElements elements. Looks at the
+// text byte by byte up to its terminator, so a damaged string cannot lead it past its end.
 bool mayExhaustTheReader (const juce::String& text, int maxElements);
 
 // The document's root element, or null when the text does not parse or is refused.
@@ -26,14 +27,24 @@ enum class ReadResult
 };
 
 // The file's text as the framework's reader would decode it (UTF-8, or UTF-16 with a byte
-// order mark), when it can be opened and holds at most maxBytes.
+// order mark), when it is a regular file that can be opened and holds at most maxBytes. A
+// FIFO or a device counts as unreadable: reading one could block for good.
 ReadResult readText (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
 // Whether the framework's reader may be given the file: true when it cannot be opened (the
-// reader then finds nothing either), false when it is too large or refused.
+// reader then finds nothing either), false when it is too large, refused, or something
+// other than a regular file (which the framework's reader would block on).
 bool mayBeParsed (const juce::File& file, juce::int64 maxBytes, int maxElements);
 
 // The root element of a file of at most maxBytes, or null when it cannot be read, does not
 // parse or is refused.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes, int maxElements);
+
+// The element as a tree, as ValueTree::fromXml makes it except that an attribute given twice
+// counts once (the first, as every reader of the tree sees it) and none becomes binary data.
+// The framework's version keeps both copies, so the tree applied and the tree saved again
+// differ, and its "base64:" attributes become memory blocks whose comparison is undefined
+// when they are empty. The invalid tree when an element has more than maxAttributes: each
+// lookup in a tree walks its properties, so a huge one would make every reader crawl.
+juce::ValueTree toValueTree (const juce::XmlElement& xml, int maxAttributes);
 }

@@ -1,14 +1,18 @@
 #include "core/PluginState.h"
 
 #include "core/GuardedXml.h"
+#include "core/StoredValue.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-// Our chunks hold about twenty elements.
+// Our chunks hold about twenty elements of at most thirty attributes.
 constexpr int kMaxElements = 256;
+constexpr int kMaxAttributes = 256;
+
+const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
 
 juce::ValueTree findDisplayChild (const juce::ValueTree& root, const juce::Identifier& currentType)
 {
@@ -27,30 +31,51 @@ juce::ValueTree findDisplayChild (const juce::ValueTree& root, const juce::Ident
 
 juce::ValueTree PluginState::prepareParameterState (const juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored)
 {
-    static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
-
-    auto state = stored.createCopy();
-    for (auto child : state)
+    const auto findStored = [&stored] (const juce::String& id)
     {
-        if (child.hasType (paramType) && child.hasProperty (valueProperty)
-            && ! std::isfinite (static_cast<double> (child[valueProperty])))
-            child.removeProperty (valueProperty, nullptr);
-    }
+        for (const auto& child : stored)
+            if (child.hasType (paramType) && child[idProperty].toString() == id)
+                return child;
+        return juce::ValueTree();
+    };
 
-    for (auto* parameter : parameters.processor.getParameters())
+    // In the order the framework keeps, so that a restored state saves as it was stored.
+    juce::ValueTree state (parameters.state.getType());
+    for (const auto& currentChild : parameters.state)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || state.getChildWithProperty (idProperty, ranged->paramID).isValid())
+        const auto id = currentChild[idProperty].toString();
+        auto* ranged = parameters.getParameter (id);
+        const auto* current = parameters.getRawParameterValue (id);
+        if (ranged == nullptr || current == nullptr || state.getChildWithProperty (idProperty, id).isValid())
             continue;
-        if (auto* current = parameters.getRawParameterValue (ranged->paramID))
+
+        const auto& range = ranged->getNormalisableRange();
+        auto value = static_cast<double> (current->load());
+        if (const auto child = findStored (id); child.isValid())
         {
-            juce::ValueTree child (paramType);
-            child.setProperty (idProperty, ranged->paramID, nullptr);
-            child.setProperty (valueProperty, current->load(), nullptr);
-            state.appendChild (child, nullptr);
+            const auto storedValue = static_cast<double> (child[valueProperty]);
+            value = child.hasProperty (valueProperty) && std::isfinite (storedValue)
+                      ? juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), storedValue)
+                      : static_cast<double> (ranged->convertFrom0to1 (ranged->getDefaultValue()));
         }
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idProperty, id, nullptr);
+        child.setProperty (valueProperty, static_cast<float> (value), nullptr);
+        state.appendChild (child, nullptr);
     }
     return state;
+}
+
+void PluginState::restoreParameters (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored)
+{
+    parameters.replaceState (prepareParameterState (parameters, stored));
+
+    // A value the parameter snapped or rounded reads back as the parameter holds it. Writing
+    // the value the parameter already has does not move it again.
+    for (auto child : parameters.state)
+        if (const auto* applied = parameters.getRawParameterValue (child[idProperty].toString()))
+            child.setProperty (valueProperty, applied->load(), nullptr);
 }
 
 void PluginState::serialize (const juce::ValueTree& parameterState, const juce::ValueTree& display, juce::MemoryBlock& destData)
@@ -79,29 +104,30 @@ bool PluginState::deserialize (juce::AudioProcessorValueTreeState& parameters, j
     if (length <= 0)
         return false;
 
-    // Decode from a zero-padded copy: a multi-byte sequence cut off at the end must not make
-    // the decoder read past the host's buffer.
-    const auto textSize = juce::jmin (length, size - 8);
-    juce::HeapBlock<char> text (static_cast<size_t> (textSize) + 4, true);
-    std::memcpy (text.get(), bytes + 8, static_cast<size_t> (textSize));
+    // The text ends at the length given, at the chunk's end or at a zero byte, whichever
+    // comes first. Only valid UTF-8 becomes a string: a sequence cut short at its end would
+    // lead every reader of the string past the terminator.
+    const auto* text = bytes + 8;
+    const auto textSize = static_cast<int> (std::find (text, text + juce::jmin (length, size - 8), '\0') - text);
+    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
+        return false;
 
-    const auto xml = GuardedXml::parse (juce::String (juce::CharPointer_UTF8 (text.get()),
-                                                      juce::CharPointer_UTF8 (text.get() + textSize)),
+    const auto xml = GuardedXml::parse (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textSize)),
                                         kMaxElements);
     if (xml == nullptr)
         return false;
 
-    const auto root = juce::ValueTree::fromXml (*xml);
+    const auto root = GuardedXml::toValueTree (*xml, kMaxAttributes);
     if (! root.hasType (stateIdentifier))
         return false;
-    if (static_cast<int> (root.getProperty (versionIdentifier, 0)) != formatVersion)
+    if (StoredValue::readInt (root, versionIdentifier) != formatVersion)
         return false;
 
     const auto storedParameters = root.getChildWithName (parameters.state.getType());
     if (! storedParameters.isValid())
         return false;
 
-    parameters.replaceState (prepareParameterState (parameters, storedParameters));
+    restoreParameters (parameters, storedParameters);
 
     if (const auto storedDisplay = findDisplayChild (root, display.getType()); storedDisplay.isValid())
         display = storedDisplay.createCopy();

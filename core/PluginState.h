@@ -22,10 +22,17 @@ public:
     // the chunk has one) the display tree. Returns false when it changed nothing.
     static bool deserialize (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& display, const void* data, int size);
 
-    // A stored parameter part as the framework should take it: a value that is not a finite
-    // number gives the parameter its default instead of reaching the signal path, and a
-    // parameter that the stored part lacks keeps its current value in the tree as well, so
-    // the next save records it.
+    // Replaces the parameter state by a stored parameter part, then makes the tree hold what
+    // the parameters took, so that the next save records exactly what was applied. The
+    // framework keeps the tree it is given, and writes a parameter's value back into it only
+    // when the parameter moved: a stored value out of range, or a parameter stored twice,
+    // would otherwise be saved again as stored rather than as applied.
+    static void restoreParameters (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored);
+
+    // The parameter tree restoreParameters hands to the framework: one "PARAM" per parameter,
+    // in the order of the current tree. A stored value counts once (the first), is limited to
+    // the parameter's range, and gives the default when it is not a finite number; a
+    // parameter the stored part lacks keeps its current value.
     static juce::ValueTree prepareParameterState (const juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& stored);
 
 private:

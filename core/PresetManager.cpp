@@ -2,6 +2,7 @@
 
 #include "core/GuardedXml.h"
 #include "core/PluginState.h"
+#include "core/RegularFileInputStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ using Keys = PresetManager::DisplayKeys;
 
 // Preset files come from other people. Ours hold sixteen elements and a few kilobytes.
 constexpr int kMaxPresetElements = 256;
+constexpr int kMaxPresetAttributes = 256;
 constexpr juce::int64 kMaxPresetBytes = 1024 * 1024;
 
 const juce::Identifier presetTag { "Preset" };
@@ -68,8 +70,9 @@ juce::Array<PresetManager::Preset> PresetManager::getPresets() const
         return presets;
 
     // The framework matches the pattern ignoring case; an upper-case extension is no preset.
+    // Nor is a FIFO or a device: reading one could block the message thread for good.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
-        if (file.getFileName().endsWith (".xml"))
+        if (file.getFileName().endsWith (".xml") && RegularFileInputStream::isRegularFile (file))
             presets.add ({ file.getFileNameWithoutExtension(), file });
 
     std::sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b)
@@ -225,40 +228,46 @@ bool PresetManager::loadPreset (const Preset& preset)
     if (root == nullptr)
         return false;
 
-    if (auto* stored = root->getChildByName (parameters.state.getType().toString()))
+    // Both parts are read before either is applied, so a refused file changes nothing.
+    const auto readPart = [&root] (const juce::String& name, juce::ValueTree& part)
     {
-        const auto tree = juce::ValueTree::fromXml (*stored);
-        if (tree.isValid())
+        if (auto* stored = root->getChildByName (name))
         {
-            parameters.replaceState (PluginState::prepareParameterState (parameters, tree));
-            if (onStateRestored)
-                onStateRestored();
+            part = GuardedXml::toValueTree (*stored, kMaxPresetAttributes);
+            return part.isValid();
         }
+        return true;
+    };
+    juce::ValueTree storedParameters, fromFile;
+    if (! readPart (parameters.state.getType().toString(), storedParameters) || ! readPart (Keys::root.toString(), fromFile))
+        return false;
+
+    if (storedParameters.isValid())
+    {
+        PluginState::restoreParameters (parameters, storedParameters);
+        if (onStateRestored)
+            onStateRestored();
     }
 
     auto display = makeInitDisplayState();
-    if (auto* stored = root->getChildByName (Keys::root.toString()))
+    if (fromFile.isValid())
     {
-        const auto fromFile = juce::ValueTree::fromXml (*stored);
-        if (fromFile.isValid())
+        // A number that is not finite counts as absent, never as a value.
+        const auto present = [&fromFile] (const juce::Identifier& key)
         {
-            // A number that is not finite counts as absent, never as a value.
-            const auto present = [&fromFile] (const juce::Identifier& key)
-            {
-                return fromFile.hasProperty (key) && (! holdsNumber (key) || isFiniteNumber (fromFile[key]));
-            };
+            return fromFile.hasProperty (key) && (! holdsNumber (key) || isFiniteNumber (fromFile[key]));
+        };
 
-            for (int i = 0; i < fromFile.getNumProperties(); ++i)
-            {
-                const auto key = fromFile.getPropertyName (i);
-                if (present (key))
-                    display.setProperty (key, fromFile[key], nullptr);
-            }
-
-            for (const auto& key : analyserKeys)
-                if (! present (key))
-                    display.removeProperty (key, nullptr);
+        for (int i = 0; i < fromFile.getNumProperties(); ++i)
+        {
+            const auto key = fromFile.getPropertyName (i);
+            if (present (key))
+                display.setProperty (key, fromFile[key], nullptr);
         }
+
+        for (const auto& key : analyserKeys)
+            if (! present (key))
+                display.removeProperty (key, nullptr);
     }
 
     if (applyDisplayState)

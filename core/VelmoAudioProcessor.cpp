@@ -1,6 +1,7 @@
 #include "core/VelmoAudioProcessor.h"
 
 #include "core/PluginState.h"
+#include "core/StoredValue.h"
 
 #include "ui/editor/VelmoAudioProcessorEditor.h"
 
@@ -371,7 +372,7 @@ void VelmoAudioProcessor::setPrimaryChannelVisible (bool visible)
 bool VelmoAudioProcessor::getPrimaryChannelVisible() const
 {
     const juce::ScopedLock lock (displayStateLock);
-    return displayState.getProperty ("primaryVisible", true);
+    return StoredValue::readBool (displayState, "primaryVisible").value_or (true);
 }
 
 void VelmoAudioProcessor::setSecondaryChannelVisible (bool visible)
@@ -383,7 +384,7 @@ void VelmoAudioProcessor::setSecondaryChannelVisible (bool visible)
 bool VelmoAudioProcessor::getSecondaryChannelVisible() const
 {
     const juce::ScopedLock lock (displayStateLock);
-    return displayState.getProperty ("secondaryVisible", true);
+    return StoredValue::readBool (displayState, "secondaryVisible").value_or (true);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -14,6 +14,7 @@ list(APPEND VELMO_SANITIZER_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PcmFileLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceFileLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferencePlayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RegularFileInputStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSP.cpp
 )
 
@@ -30,6 +31,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PluginState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoredValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp
 )

@@ -1,8 +1,11 @@
 #include "core/GuardedXml.h"
 
+#include "tests/support/Mutator.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -51,7 +54,8 @@ TEST (GuardedXml, FileInUtf16IsCheckedAfterDecoding)
     juce::MemoryOutputStream out;
     out.writeByte ((char) 0xff);
     out.writeByte ((char) 0xfe);
-    for (auto p = juce::String ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>").getCharPointer(); ! p.isEmpty(); ++p)
+    const juce::String document ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>");
+    for (auto p = document.getCharPointer(); ! p.isEmpty(); ++p)
         out.writeShort ((short) *p);
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 
@@ -85,5 +89,59 @@ TEST (GuardedXml, FileThatCannotBeOpenedIsLeftToTheCaller)
     EXPECT_EQ (GuardedXml::readText (missing, 100, text), GuardedXml::ReadResult::unreadable);
     EXPECT_EQ (GuardedXml::parseFile (missing, 100, 10), nullptr);
     EXPECT_TRUE (GuardedXml::mayBeParsed (missing, 100, 10));
+}
+
+// A string holding a multi-byte sequence cut short before its terminator: walking it by
+// characters would step over the terminator into whatever follows.
+TEST (GuardedXml, GuardNeverStepsOverTheEndOfADamagedString)
+{
+    for (const char* cut : { "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xf8", "\xff" })
+    {
+        const std::string bytes = std::string ("<a/><") + cut;
+        const juce::String damaged (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+        EXPECT_FALSE (GuardedXml::mayExhaustTheReader (damaged, 2));
+        EXPECT_TRUE (GuardedXml::mayExhaustTheReader (damaged, 1)) << "both openings count";
+    }
+}
+
+// Reading a FIFO would block until someone writes to it: it is no file to read.
+TEST (GuardedXml, FifoIsUnreadableAndRefusedWithoutBlocking)
+{
+    TemporaryHome home;
+    const auto fifo = home.path().getChildFile ("settings.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    velmo::test::InputDeadline deadline (std::chrono::milliseconds (5000));
+    deadline.begin ("a FIFO");
+    juce::String text;
+    EXPECT_EQ (GuardedXml::readText (fifo, 100, text), GuardedXml::ReadResult::unreadable);
+    EXPECT_EQ (GuardedXml::parseFile (fifo, 100, 10), nullptr);
+    EXPECT_FALSE (GuardedXml::mayBeParsed (fifo, 100, 10)) << "the framework's reader would block on it";
+    deadline.end();
+}
+
+TEST (GuardedXml, TreeTakesTheFirstOfRepeatedAttributesAsText)
+{
+    const auto xml = GuardedXml::parse ("<a x=\"1\" x=\"2\" base64:b=\"0.\" base64:b=\"4.AAAAAA\">text<c y=\"3\" y=\"4\"/></a>", 10);
+    ASSERT_NE (xml, nullptr);
+    const auto tree = GuardedXml::toValueTree (*xml, 10);
+
+    EXPECT_EQ (tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<a x=\"1\" base64:b=\"0.\"><c y=\"3\"/></a>");
+    EXPECT_TRUE (tree[juce::Identifier ("base64:b")].isString());
+}
+
+TEST (GuardedXml, TreeOfAnElementWithTooManyAttributesIsInvalid)
+{
+    juce::String many;
+    for (int i = 0; i < 11; ++i)
+        many << " a" << i << "=\"" << i << "\"";
+    for (const auto& text : { "<a" + many + "/>", "<a><b/><c" + many + "/></a>" })
+    {
+        const auto xml = GuardedXml::parse (text, 10);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_FALSE (GuardedXml::toValueTree (*xml, 10).isValid()) << text;
+        EXPECT_TRUE (GuardedXml::toValueTree (*xml, 11).isValid()) << text;
+    }
 }
 }

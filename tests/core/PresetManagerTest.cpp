@@ -353,6 +353,14 @@ INSTANTIATE_TEST_SUITE_P (
         {
             return "<Preset>" + gainAt ("-3") + juce::String::repeatedString ("<PARAM/>", 300) + "</Preset>";
         } },
+        // The parameter part comes first and is fine: nothing of it may be applied either.
+        HostileCase { "DisplayWithTooManyAttributes", []
+        {
+            juce::String display ("<Display");
+            for (int i = 0; i < 300; ++i)
+                display << " a" << i << "=\"" << i << "\"";
+            return "<Preset>" + gainAt ("-3") + display + "/></Preset>";
+        } },
         HostileCase { "Huge", []
         {
             return "<Preset>" + gainAt ("-3") + "<Display refFilePath=\""

@@ -18,7 +18,6 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackAllocationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/GuardedXmlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterListenerTest.cpp
@@ -30,4 +29,12 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorLoudnessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestSignalCallbackTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorTest.cpp
+)
+
+# Tests of the doors through which state chunks, presets and files come in; they also run in
+# the address-sanitizer build.
+list(APPEND VELMO_HOSTILE_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GuardedXmlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PluginStateHostileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetManagerHostileTest.cpp
 )

@@ -1,6 +1,7 @@
 #include "ui/editor/DisplayStateCodec.h"
 
 #include "core/PresetManager.h"
+#include "core/StoredValue.h"
 #include "ui/editor/FooterBar.h"
 #include "ui/editor/HintBar.h"
 #include "ui/editor/ReferencePanel.h"
@@ -9,12 +10,22 @@
 #include "ui/views/SpectrumAnalyzer.h"
 #include "ui/views/WaterfallView.h"
 
-#include <cmath>
 #include <limits>
 
 namespace
 {
 using Keys = PresetManager::DisplayKeys;
+using StoredValue::readBool;
+using StoredValue::readInt;
+using StoredValue::readNumber;
+
+// A finite double of any size, as a float the parts can take: beyond the float's range the
+// conversion would be undefined.
+float toFloat (double value)
+{
+    return static_cast<float> (juce::jlimit (static_cast<double> (std::numeric_limits<float>::lowest()),
+                                             static_cast<double> (std::numeric_limits<float>::max()), value));
+}
 
 template <typename Table>
 int clampedIndex (int index, const Table& table)
@@ -55,43 +66,6 @@ DisplayStateCodec::~DisplayStateCodec()
 {
     getRefSource = nullptr;
     setRefSource = nullptr;
-}
-
-//==============================================================================
-std::optional<double> DisplayStateCodec::readNumber (const juce::ValueTree& state, const juce::Identifier& key)
-{
-    const auto* value = state.getPropertyPointer (key);
-    if (value == nullptr || value->isVoid() || value->isUndefined())
-        return std::nullopt;
-
-    // "nan" and "inf" parse as numbers; they are no setting anyone made.
-    const auto number = static_cast<double> (*value);
-    if (! std::isfinite (number))
-        return std::nullopt;
-    return number;
-}
-
-std::optional<int> DisplayStateCodec::readInt (const juce::ValueTree& state, const juce::Identifier& key)
-{
-    const auto number = readNumber (state, key);
-    if (! number)
-        return std::nullopt;
-
-    const auto& value = state[key];
-    // Text goes through the framework's conversion, so "13" and "13.0" both read 13.
-    if (value.isString())
-        return static_cast<int> (value);
-
-    constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
-    constexpr auto highest = static_cast<double> (std::numeric_limits<int>::max());
-    return static_cast<int> (juce::jlimit (lowest, highest, *number));
-}
-
-std::optional<bool> DisplayStateCodec::readBool (const juce::ValueTree& state, const juce::Identifier& key)
-{
-    if (! readNumber (state, key))
-        return std::nullopt;
-    return static_cast<bool> (state[key]);
 }
 
 //==============================================================================
@@ -257,14 +231,14 @@ void DisplayStateCodec::applyAnalyser (const juce::ValueTree& state) const
 
     if (const auto decay = readNumber (state, Keys::curveDecay))
     {
-        spectrum.setCurveDecay (static_cast<float> (*decay));
-        setPill (hintBar.decayPill, HintBar::decayIndexFor (static_cast<float> (*decay)));
+        spectrum.setCurveDecay (toFloat (*decay));
+        setPill (hintBar.decayPill, HintBar::decayIndexFor (toFloat (*decay)));
     }
 
     if (const auto slope = readNumber (state, Keys::slope))
     {
-        spectrum.setSlope (static_cast<float> (*slope));
-        setPill (hintBar.slopePill, HintBar::slopeIndexFor (static_cast<float> (*slope)));
+        spectrum.setSlope (toFloat (*slope));
+        setPill (hintBar.slopePill, HintBar::slopeIndexFor (toFloat (*slope)));
     }
 
     if (const auto stored = readInt (state, Keys::smoothing))

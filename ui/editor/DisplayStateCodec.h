@@ -5,7 +5,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
-#include <optional>
 
 class FooterBar;
 class HintBar;
@@ -16,9 +15,10 @@ class WaterfallView;
 
 // Turns what the window shows (footer, views, hint-bar pills, reference panel) into a
 // "Display" tree and back. The tree comes from host projects and preset files, so every
-// value is checked on the way in: indices are clamped, unknown choices fall back, and a
-// number that is not finite counts as absent. It reads and drives editor parts, so it lives
-// beside them rather than in the engine. Message thread only; holds no state between calls.
+// value is checked on the way in (core/StoredValue.h): indices are clamped, unknown choices
+// fall back, and a number that is not finite counts as absent. It reads and drives editor
+// parts, so it lives beside them rather than in the engine. Message thread only; holds no
+// state between calls.
 class DisplayStateCodec
 {
 public:
@@ -35,11 +35,6 @@ public:
 
     // Applies the properties the tree holds; those it lacks leave the parts alone.
     void apply (const juce::ValueTree& state, const std::function<void (ViewMode)>& onViewMode) const;
-
-    // How a stored value reads: absent when missing or when a number is not finite.
-    static std::optional<double> readNumber (const juce::ValueTree& state, const juce::Identifier& key);
-    static std::optional<int> readInt (const juce::ValueTree& state, const juce::Identifier& key);
-    static std::optional<bool> readBool (const juce::ValueTree& state, const juce::Identifier& key);
 
 private:
     void applyChannelAndTraces (const juce::ValueTree& state, const std::function<void (ViewMode)>& onViewMode) const;

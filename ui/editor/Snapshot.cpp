@@ -5,7 +5,12 @@
 #include "ui/look/Logo.h"
 #include "ui/look/Typography.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Snapshot
 {
@@ -108,21 +113,20 @@ juce::String fileNameFor (juce::Time time)
     return "Velmo-" + time.formatted ("%Y%m%d-%H%M%S") + ".png";
 }
 
-juce::File freeFileFor (const juce::File& folder, juce::Time time)
+namespace
 {
-    const auto stem = fileNameFor (time).upToLastOccurrenceOf (".png", false, false);
-    auto file = folder.getChildFile (stem + ".png");
-    for (int n = 2; file.exists(); ++n)
-        file = folder.getChildFile (stem + "(" + juce::String (n) + ").png");
-    return file;
-}
+    // Far more than a second can hold; only a broken folder gets there.
+    constexpr int kMaxNumber = 10000;
 
-bool writePng (const juce::Image& image, const juce::File& target)
-{
-    // Deleted again by its destructor unless it has replaced the target.
-    juce::TemporaryFile partial (target, juce::TemporaryFile::useHiddenFile);
+    juce::File numberedFile (const juce::File& folder, juce::Time time, int number)
     {
-        juce::FileOutputStream stream (partial.getFile(), kStreamBufferSize);
+        const auto stem = fileNameFor (time).upToLastOccurrenceOf (".png", false, false);
+        return folder.getChildFile (number <= 1 ? stem + ".png" : stem + "(" + juce::String (number) + ").png");
+    }
+
+    bool writeTo (const juce::Image& image, const juce::File& file)
+    {
+        juce::FileOutputStream stream (file, kStreamBufferSize);
         if (! stream.openedOk())
             return false;
 
@@ -131,10 +135,68 @@ bool writePng (const juce::Image& image, const juce::File& target)
             return false;
 
         stream.flush();
-        if (stream.getStatus().failed())
-            return false;
+        return stream.getStatus().wasOk();
     }
-    return partial.overwriteTargetFileWithTemporary();
+
+    enum class Claim
+    {
+        taken,
+        inUse,
+        failed
+    };
+
+    // Gives the complete file the target's name unless something has that name already, in
+    // one step that no other writer can come between. A file system without hard links gets
+    // an empty file created exclusively, which holds the name until the picture replaces it.
+    Claim claim (const juce::File& complete, const juce::File& target)
+    {
+        const auto from = complete.getFullPathName();
+        const auto to = target.getFullPathName();
+        if (::link (from.toRawUTF8(), to.toRawUTF8()) == 0)
+            return Claim::taken;
+        if (errno == EEXIST)
+            return Claim::inUse;
+
+        const auto fd = ::open (to.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return errno == EEXIST ? Claim::inUse : Claim::failed;
+        ::close (fd);
+
+        if (std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0)
+            return Claim::taken;
+        ::unlink (to.toRawUTF8());
+        return Claim::failed;
+    }
+}
+
+juce::File freeFileFor (const juce::File& folder, juce::Time time)
+{
+    auto file = numberedFile (folder, time, 1);
+    for (int n = 2; file.exists(); ++n)
+        file = numberedFile (folder, time, n);
+    return file;
+}
+
+juce::File publish (const juce::File& complete, const juce::File& folder, juce::Time time)
+{
+    for (int n = 1; n <= kMaxNumber; ++n)
+    {
+        const auto target = numberedFile (folder, time, n);
+        switch (claim (complete, target))
+        {
+            case Claim::taken:  return target;
+            case Claim::inUse:  continue;
+            case Claim::failed: return {};
+        }
+    }
+    return {};
+}
+
+bool writePng (const juce::Image& image, const juce::File& target)
+{
+    // Deleted again by its destructor unless it has replaced the target.
+    juce::TemporaryFile partial (target, juce::TemporaryFile::useHiddenFile);
+    return writeTo (image, partial.getFile()) && partial.overwriteTargetFileWithTemporary();
 }
 
 juce::File save (juce::Component& content, const juce::File& folder, const juce::String& version,
@@ -149,11 +211,13 @@ juce::File save (juce::Component& content, const juce::File& folder, const juce:
     if (folder == juce::File() || ! folder.createDirectory())
         return {};
 
-    const auto file = freeFileFor (folder, juce::Time::getCurrentTime());
-    if (! writePng (image, file))
+    // Written whole under a hidden name first, so no one ever sees a partial picture; the
+    // hidden file goes when this ends, the published name stays.
+    const auto time = juce::Time::getCurrentTime();
+    juce::TemporaryFile partial (numberedFile (folder, time, 1), juce::TemporaryFile::useHiddenFile);
+    if (! writeTo (image, partial.getFile()))
         return {};
-
-    return file;
+    return publish (partial.getFile(), folder, time);
 }
 
 juce::String folderLabel (const juce::File& folder)

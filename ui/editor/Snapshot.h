@@ -55,12 +55,19 @@ juce::String fileNameFor (juce::Time time);
 // That name in the folder, or the first free one with "(2)", "(3)", ... before ".png".
 juce::File freeFileFor (const juce::File& folder, juce::Time time);
 
+// Gives the complete file in the folder that name, or the first free numbered one, taking
+// the name in one step: two exports in the same second, from two instances or processes,
+// each get their own file and never write over each other or over anything already there.
+// The published file, or the empty file when none could be taken. `complete` stays.
+juce::File publish (const juce::File& complete, const juce::File& folder, juce::Time time);
+
 // Writes the image as PNG through a hidden file beside the target that replaces the target
 // only once complete, so a failed write leaves neither a partial picture nor the hidden file.
 bool writePng (const juce::Image& image, const juce::File& target);
 
-// Renders, composes and writes a snapshot of the content into `folder`, creating the folder.
-// The written file, or the empty file on any failure.
+// Renders, composes and writes a snapshot of the content into `folder`, creating the folder,
+// through a hidden file that is then published. The written file, or the empty file on any
+// failure.
 juce::File save (juce::Component& content, const juce::File& folder, const juce::String& version,
                  const juce::String& summary);
 

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <set>
+#include <thread>
+#include <vector>
 #include <sys/resource.h>
 
 namespace
@@ -312,6 +316,56 @@ TEST (SnapshotSave, CreatesTheFolderAndNumbersClashes)
     EXPECT_TRUE (first.getFileName().matchesWildcard ("Velmo-????????-??????.png", false)) << first.getFileName();
     EXPECT_EQ (second.getFileName(), first.getFileNameWithoutExtension() + "(2).png");
     EXPECT_EQ (juce::ImageFileFormat::loadFrom (first).getBounds(), juce::Rectangle<int> (0, 0, 160, 120));
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 2) << "no hidden file is left";
+}
+
+// Two instances (or processes) exporting in the same second both find the time's name free;
+// the name is taken in one step, so each export gets its own file and none replaces another.
+TEST (SnapshotSave, ExportsInTheSameSecondEachGetTheirOwnFile)
+{
+    velmo::test::TemporaryHome home;
+    const auto folder = home.path().getChildFile ("Velmo");
+    const auto sources = home.path().getChildFile ("sources");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (sources.createDirectory());
+    const juce::Time time (2026, 5, 1, 12, 0, 0, 0, true);
+    ASSERT_TRUE (folder.getChildFile ("Velmo-20260601-120000(3).png").replaceWithText ("earlier"));
+
+    constexpr int kExports = 8;
+    std::vector<juce::File> complete, published (kExports);
+    for (int i = 0; i < kExports; ++i)
+    {
+        complete.push_back (sources.getChildFile ("picture" + juce::String (i)));
+        ASSERT_TRUE (complete.back().replaceWithText ("picture " + juce::String (i)));
+    }
+
+    std::atomic<bool> go { false };
+    std::vector<std::thread> exports;
+    for (int i = 0; i < kExports; ++i)
+        exports.emplace_back ([&, i]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+            published[(size_t) i] = Snapshot::publish (complete[(size_t) i], folder, time);
+        });
+    go = true;
+    for (auto& thread : exports)
+        thread.join();
+
+    std::set<juce::String> names;
+    for (int i = 0; i < kExports; ++i)
+    {
+        const auto& file = published[(size_t) i];
+        ASSERT_TRUE (file.existsAsFile()) << i;
+        EXPECT_EQ (file.getParentDirectory(), folder);
+        EXPECT_TRUE (file.getFileName().matchesWildcard ("Velmo-20260601-120000*.png", false)) << file.getFileName();
+        EXPECT_EQ (file.loadFileAsString(), "picture " + juce::String (i)) << "nothing was written over";
+        names.insert (file.getFileName());
+    }
+    EXPECT_EQ (names.size(), (size_t) kExports);
+    EXPECT_EQ (names.count ("Velmo-20260601-120000(3).png"), 0u);
+    EXPECT_EQ (folder.getChildFile ("Velmo-20260601-120000(3).png").loadFileAsString(), "earlier");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), kExports + 1);
 }
 
 TEST (SnapshotSave, NoFolderOrAnEmptyContentWritesNothing)

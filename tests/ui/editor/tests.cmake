@@ -24,3 +24,7 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/EditorSnapshotTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropOverlayTest.cpp
 )
+
+list(APPEND VELMO_HOSTILE_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayStateCodecHostileTest.cpp
+)

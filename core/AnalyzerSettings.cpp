@@ -1,6 +1,7 @@
 #include "core/AnalyzerSettings.h"
 
 #include "core/GuardedXml.h"
+#include "core/UpdateChecker.h"
 
 #include <cerrno>
 #include <cmath>
@@ -454,7 +455,12 @@ std::optional<bool> readBool (const juce::PropertySet& props, const juce::String
 
 juce::String loadLatestKnownVersion()
 {
-    return withProperties ([] (Properties& p) { return p.getValue ("latestKnownVersion"); }, juce::String());
+    return withProperties ([] (Properties& p)
+    {
+        // Shown in a menu and split at its dots: only what the checker itself stores.
+        const auto stored = p.getValue ("latestKnownVersion");
+        return UpdateChecker::isVersionNumber (stored) ? stored : juce::String();
+    }, juce::String());
 }
 
 void loadLufsScaleRange (float& min, float& max)

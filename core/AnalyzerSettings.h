@@ -88,6 +88,7 @@ namespace AnalyzerSettings
     std::optional<double> readNumber (const juce::PropertySet& props, const juce::String& key);
     std::optional<bool> readBool (const juce::PropertySet& props, const juce::String& key);
 
+    // Empty unless the stored text is a version number as the update checker stores them.
     juce::String loadLatestKnownVersion();
     void loadLufsScaleRange (float& min, float& max);
     void loadLufsTarget (float& target);

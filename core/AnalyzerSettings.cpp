@@ -1,8 +1,13 @@
 #include "core/AnalyzerSettings.h"
 
 #include "core/GuardedXml.h"
+#include "core/UpdateChecker.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace AnalyzerSettings
 {
@@ -27,7 +32,7 @@ namespace
         std::unique_ptr<juce::InterProcessLock> lock;
         bool held = false;
         int depth = 0;
-        juce::PropertiesFile* open = nullptr; // the outermost accessor's object
+        Properties* open = nullptr; // the outermost accessor's object
     };
 
     ProcessLockState& processLockState()
@@ -64,14 +69,196 @@ namespace
                 ++p;
             if (! juce::CharacterFunctions::isDigit (*p))
                 return false;
-            while (juce::CharacterFunctions::isDigit (*p))
+            while (*p == '0')
                 ++p;
+            // The framework's reader adds up the exponent in an int without a bound; any
+            // exponent this long is far outside a double's range anyway.
+            int exponentDigits = 0;
+            while (juce::CharacterFunctions::isDigit (*p)) { ++p; ++exponentDigits; }
+            if (exponentDigits > 4)
+                return false;
         }
         return p.isEmpty();
     }
 
+    // The framework's XML form of a properties file.
+    constexpr const char* kFileTag = "PROPERTIES";
+    constexpr const char* kValueTag = "VALUE";
+    constexpr const char* kNameAttribute = "name";
+    constexpr const char* kValueAttribute = "val";
+    // Keys differing in case are different keys, as in the framework's properties file.
+    constexpr bool kKeysIgnoreCase = false;
+
+    // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without
+    // NUL bytes: the framework's text walkers step by the lead byte alone, and a lead byte
+    // whose sequence is cut short takes them past the end of the text.
+    bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i];
+            if (lead == 0)
+                return false;
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extra = 0;
+            juce::uint8 low = 0x80, high = 0xbf;
+            if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
+            else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
+            else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+            else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
+            else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+            else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
+            else                                   return false;
+
+            if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
+                return false;
+            for (size_t k = 2; k <= extra; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+            i += extra + 1;
+        }
+        return true;
+    }
+
+    // A string can hold any bytes, e.g. a path the system gave us; only well-formed ones
+    // are walked by the XML guard and reader.
+    bool isWellFormed (const juce::String& text)
+    {
+        const auto* raw = text.toRawUTF8();
+        return isWellFormedUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw));
+    }
+
+    bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+    }
+
+    // The values of a file's bytes, or nothing when the bytes are not a properties file in
+    // our form that the XML reader can take safely.
+    std::optional<juce::StringPairArray> decode (const juce::MemoryBlock& bytes)
+    {
+        auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        auto size = bytes.getSize();
+        if (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
+        {
+            data += 3;
+            size -= 3;
+        }
+        if (! isWellFormedUtf8 (data, size))
+            return std::nullopt;
+
+        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+        const auto doc = GuardedXml::parse (text, kMaxElements);
+        if (doc == nullptr || ! doc->getTagName().equalsIgnoreCase (kFileTag))
+            return std::nullopt;
+
+        // As the framework reads its own form: a value that holds XML is stored as a child element.
+        juce::StringPairArray values (kKeysIgnoreCase);
+        for (auto* e : doc->getChildIterator())
+        {
+            if (! e->getTagName().equalsIgnoreCase (kValueTag))
+                continue;
+            const auto name = e->getStringAttribute (kNameAttribute);
+            if (name.isEmpty())
+                continue;
+            auto* child = e->getFirstChildElement();
+            values.set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                               : e->getStringAttribute (kValueAttribute));
+        }
+        return values;
+    }
+
+    // The bytes last parsed and what they held; guarded by fileLock(). Every access still
+    // reads the file, so a change by any process is seen; only an unchanged text is not
+    // parsed again.
+    struct LastParse
+    {
+        juce::MemoryBlock bytes;
+        std::optional<juce::StringPairArray> values;
+        int count = 0;
+    };
+
+    LastParse& lastParse()
+    {
+        static auto* parse = new LastParse(); // lives until the process ends
+        return *parse;
+    }
+
+    // A regular file, or a link to one: a FIFO or a device would block the reader.
+    enum class FileKind { absent, regular, other };
+
+    FileKind kindOf (const juce::File& file, juce::int64& size)
+    {
+        struct stat info {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? FileKind::absent : FileKind::other;
+        size = static_cast<juce::int64> (info.st_size);
+        return S_ISREG (info.st_mode) ? FileKind::regular : FileKind::other;
+    }
+
+    // The file's values, an empty set when there is no file (or an empty one), or nothing
+    // when the file cannot be read as ours.
+    std::optional<juce::StringPairArray> readValues (const juce::File& file)
+    {
+        juce::int64 reportedSize = 0;
+        switch (kindOf (file, reportedSize))
+        {
+            case FileKind::absent:  return juce::StringPairArray (kKeysIgnoreCase);
+            case FileKind::other:   return std::nullopt;
+            case FileKind::regular: break;
+        }
+        if (reportedSize > kMaxFileBytes)
+            return std::nullopt;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return std::nullopt;
+
+        // One byte past the bound, in case the file grew since it was looked at.
+        juce::MemoryBlock bytes;
+        if ((juce::int64) in.readIntoMemoryBlock (bytes, kMaxFileBytes + 1) > kMaxFileBytes)
+            return std::nullopt;
+        if (bytes.isEmpty())
+            return juce::StringPairArray (kKeysIgnoreCase);
+
+        auto& last = lastParse();
+        if (last.count == 0 || ! sameBytes (last.bytes, bytes))
+        {
+            ++last.count;
+            last.values = decode (bytes);
+            last.bytes = std::move (bytes);
+        }
+        return last.values;
+    }
+
+    // The document the framework's properties file writes for these values.
+    juce::XmlElement toXml (const juce::StringPairArray& values)
+    {
+        juce::XmlElement doc (kFileTag);
+        const auto& keys = values.getAllKeys();
+        const auto& texts = values.getAllValues();
+        for (int i = 0; i < keys.size(); ++i)
+        {
+            auto* e = doc.createNewChildElement (kValueTag);
+            e->setAttribute (kNameAttribute, keys[i]);
+            // The guard keeps a value that nests too deeply from the recursive reader; such a
+            // value stays an attribute, which every version reads as the same text.
+            if (auto child = isWellFormed (texts[i]) ? GuardedXml::parse (texts[i], kMaxElements) : nullptr)
+                e->addChildElement (child.release());
+            else
+                e->setAttribute (kValueAttribute, texts[i]);
+        }
+        return doc;
+    }
+
     template <typename Reader>
-    auto withProperties (Reader&& reader, decltype (reader (std::declval<juce::PropertiesFile&>())) fallback)
+    auto withProperties (Reader&& reader, decltype (reader (std::declval<Properties&>())) fallback)
     {
         ScopedProperties props;
         return props ? reader (*props.get()) : fallback;
@@ -139,8 +326,7 @@ private:
 ScopedProperties::ScopedProperties()
     : lock (fileLock())
 {
-    const auto options = propertiesOptions();
-    const auto file = options.getDefaultFile();
+    const auto file = settingsFile();
     if (file == juce::File())
         return;
 
@@ -148,10 +334,11 @@ ScopedProperties::ScopedProperties()
     auto& state = processLockState();
     if (state.open == nullptr)
     {
-        if (file.existsAsFile() && ! GuardedXml::mayBeParsed (file, kMaxFileBytes, kMaxElements))
+        const auto values = readValues (file);
+        if (! values)
             return;
 
-        ownedProperties = std::make_unique<juce::PropertiesFile> (file, options);
+        ownedProperties.reset (new Properties (file, *values));
         state.open = ownedProperties.get();
     }
     properties = state.open;
@@ -162,10 +349,78 @@ ScopedProperties::~ScopedProperties()
     // Write while both locks are still held.
     if (ownedProperties != nullptr)
     {
+        ownedProperties->saveIfNeeded();
         ownedProperties.reset();
         processLockState().open = nullptr;
     }
     processLock.reset();
+}
+
+int fileParseCount()
+{
+    const juce::ScopedLock sl (fileLock());
+    return lastParse().count;
+}
+
+Properties::Properties (const juce::File& fileToUse, const juce::StringPairArray& values)
+    : juce::PropertySet (kKeysIgnoreCase), file (fileToUse)
+{
+    getAllProperties() = values;
+}
+
+void Properties::propertyChanged()
+{
+    needsWriting = true;
+}
+
+bool Properties::saveIfNeeded()
+{
+    const juce::ScopedLock sl (fileLock());
+    if (! needsWriting)
+        return true;
+
+    juce::MemoryOutputStream text;
+    toXml (getAllProperties()).writeTo (text, {});
+    // A file that the next read would refuse is not written: the old one is kept instead.
+    if ((juce::int64) text.getDataSize() > kMaxFileBytes
+        || GuardedXml::mayExhaustTheReader (text.toString(), kMaxElements))
+        return false;
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    // Readers in other processes see the old file or the new one, never a part of it.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return false;
+
+    needsWriting = false;
+    return true;
+}
+
+int Properties::getIntValue (juce::StringRef key, int defaultValue) const
+{
+    if (const auto value = readNumber (*this, key))
+        return static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, *value));
+    return defaultValue;
+}
+
+double Properties::getDoubleValue (juce::StringRef key, double defaultValue) const
+{
+    return readNumber (*this, key).value_or (defaultValue);
+}
+
+bool Properties::getBoolValue (juce::StringRef key, bool defaultValue) const
+{
+    return readBool (*this, key).value_or (defaultValue);
 }
 
 std::optional<double> readNumber (const juce::PropertySet& props, const juce::String& key)
@@ -200,7 +455,12 @@ std::optional<bool> readBool (const juce::PropertySet& props, const juce::String
 
 juce::String loadLatestKnownVersion()
 {
-    return withProperties ([] (juce::PropertiesFile& p) { return p.getValue ("latestKnownVersion"); }, juce::String());
+    return withProperties ([] (Properties& p)
+    {
+        // Shown in a menu and split at its dots: only what the checker itself stores.
+        const auto stored = p.getValue ("latestKnownVersion");
+        return UpdateChecker::isVersionNumber (stored) ? stored : juce::String();
+    }, juce::String());
 }
 
 void loadLufsScaleRange (float& min, float& max)
@@ -236,7 +496,7 @@ void loadLufsTarget (float& target)
 
 GoniometerMode loadGoniometerMode (GoniometerMode fallback)
 {
-    return withProperties ([fallback] (juce::PropertiesFile& p)
+    return withProperties ([fallback] (Properties& p)
     {
         const auto stored = readNumber (p, "goniometerMode");
         if (stored && (*stored == 0.0 || *stored == 1.0))
@@ -249,7 +509,7 @@ namespace
 {
     bool loadFlag (const char* key, bool fallback)
     {
-        return withProperties ([key, fallback] (juce::PropertiesFile& p) { return readBool (p, key).value_or (fallback); }, fallback);
+        return withProperties ([key, fallback] (Properties& p) { return readBool (p, key).value_or (fallback); }, fallback);
     }
 }
 
@@ -262,7 +522,7 @@ bool loadScopeDbCursor (bool fallback) { return loadFlag ("scopeDbCursor", fallb
 
 float loadUiScale (float fallback)
 {
-    return withProperties ([fallback] (juce::PropertiesFile& p)
+    return withProperties ([fallback] (Properties& p)
     {
         const auto stored = readNumber (p, "uiScale");
         if (! stored || ! (*stored > 0.0))

@@ -170,12 +170,18 @@ TEST (AnalyzerSettings, LufsTargetAndLatestVersion)
     EXPECT_EQ (AnalyzerSettings::loadLatestKnownVersion(), "1.4.0");
 }
 
-TEST (AnalyzerSettings, MalformedFileReadsAsEmptyAndIsReplacedByTheNextWrite)
+// A file that is not a properties file in our form (nor one the framework's reader could
+// take safely) is left alone: readers keep their defaults and no write goes over it.
+TEST (AnalyzerSettings, UnreadableFileReadsAsDefaultsAndIsNeverWrittenOver)
 {
     using namespace std::string_literals;
-    for (const auto& content : { ""s, "not xml at all"s, "<OTHER><VALUE name=\"uiScale\" val=\"2\"/></OTHER>"s,
-                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\""s, "\xff\xfe\x00garbage"s,
-                                 "PROP\x7f\xff\xff\xff"s })
+    for (const auto& content : { "not xml at all"s, "<OTHER><VALUE name=\"uiScale\" val=\"2\"/></OTHER>"s,
+                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\""s, "\xff\xfe<\x00P\x00"s,
+                                 "PROP\x7f\xff\xff\xff"s, "CPRP\x78\xda\x03\x00"s,
+                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\xc3\"/></PROPERTIES>"s,
+                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\xc0\xae\"/></PROPERTIES>"s,
+                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"\xed\xa0\x80\"/></PROPERTIES>"s,
+                                 "<PROPERTIES><VALUE name=\"uiScale\" val=\"2\"/>\0</PROPERTIES>"s })
     {
         TemporaryHome home;
         const auto file = AnalyzerSettings::settingsFile();
@@ -185,16 +191,125 @@ TEST (AnalyzerSettings, MalformedFileReadsAsEmptyAndIsReplacedByTheNextWrite)
 
         EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), 1.0f) << content;
         EXPECT_TRUE (AnalyzerSettings::loadBandHints (true)) << content;
+        {
+            AnalyzerSettings::ScopedProperties props;
+            EXPECT_FALSE (props) << content << ": nothing can be changed, so nothing is written";
+        }
         juce::MemoryBlock after;
         file.loadFileAsData (after);
-        EXPECT_EQ (after, bytes) << "reading leaves the file alone";
+        EXPECT_EQ (after, bytes) << content;
+    }
+}
 
-        store ({ { "splitView", "1" } });
-        const auto xml = juce::parseXML (file);
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getTagName(), "PROPERTIES");
-        EXPECT_EQ (xml->getNumChildElements(), 1);
-        EXPECT_TRUE (AnalyzerSettings::loadSplitView (false));
+TEST (AnalyzerSettings, EmptyFileHoldsNothingAndTakesTheNextWrite)
+{
+    TemporaryHome home;
+    const auto file = AnalyzerSettings::settingsFile();
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.create());
+
+    EXPECT_FALSE (AnalyzerSettings::loadSplitView (false));
+    store ({ { "splitView", "1" } });
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+    EXPECT_TRUE (AnalyzerSettings::loadSplitView (false));
+}
+
+// Existing users' files were written by the framework's properties file, and older versions
+// read ours with it: the same values read the same and are written byte for byte the same.
+TEST (AnalyzerSettings, FileIsTheFrameworksXmlPropertiesFormByteForByte)
+{
+    const std::pair<const char*, const char*> values[] = {
+        { "uiScale", "1.25" },
+        { "refBrowseDir", "/music/a&b \"quoted\" <angled>" },
+        { "refRecentFiles", "/music/one.wav\n/music/caf\xc3\xa9 \xe2\x9c\x93.flac\n" },
+        { "layout", "<LAYOUT width=\"3\"><PANE name=\"a\"/></LAYOUT>" },
+        { "tabbed", "a\tb\r\nc" },
+        { "blank", "" },
+        { "splitView", "1" },
+        { "splitVieW", "0" },
+    };
+
+    TemporaryHome home;
+    const auto file = AnalyzerSettings::settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    {
+        juce::PropertiesFile framework (file, AnalyzerSettings::propertiesOptions());
+        for (const auto& [key, value] : values)
+            framework.setValue (key, juce::String::fromUTF8 (value));
+        ASSERT_TRUE (framework.save());
+    }
+    juce::MemoryBlock frameworkBytes;
+    ASSERT_TRUE (file.loadFileAsData (frameworkBytes));
+
+    {
+        juce::PropertiesFile framework (file, AnalyzerSettings::propertiesOptions());
+        AnalyzerSettings::ScopedProperties props;
+        ASSERT_TRUE (props);
+        EXPECT_EQ (props->getAllProperties().getAllKeys(), framework.getAllProperties().getAllKeys());
+        EXPECT_EQ (props->getAllProperties().getAllValues(), framework.getAllProperties().getAllValues());
+        EXPECT_EQ (props->getValue ("refBrowseDir"), "/music/a&b \"quoted\" <angled>");
+        EXPECT_EQ (props->getValue ("splitVieW"), "0") << "keys differing in case are different keys";
+    }
+
+    ASSERT_TRUE (file.deleteFile());
+    {
+        AnalyzerSettings::ScopedProperties props;
+        for (const auto& [key, value] : values)
+            props->setValue (key, juce::String::fromUTF8 (value));
+    }
+    juce::MemoryBlock ours;
+    ASSERT_TRUE (file.loadFileAsData (ours));
+    EXPECT_EQ (ours.toString(), frameworkBytes.toString());
+}
+
+// Every accessor reads the file, but a text already parsed is not parsed again; a change
+// made elsewhere is seen by the next accessor even when size and times stay the same.
+TEST (AnalyzerSettings, UnchangedFileIsParsedOnceAndAChangedOneAtOnce)
+{
+    TemporaryHome home;
+    store ({ { "uiScale", "1.5" } });
+    const auto file = AnalyzerSettings::settingsFile();
+    const auto written = file.loadFileAsString();
+    const auto modified = file.getLastModificationTime();
+
+    const auto before = AnalyzerSettings::fileParseCount();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), 1.5f);
+    EXPECT_EQ (AnalyzerSettings::fileParseCount() - before, 1);
+
+    ASSERT_TRUE (file.replaceWithText (written.replace ("1.5", "1.7")));
+    file.setLastModificationTime (modified);
+    EXPECT_EQ (AnalyzerSettings::loadUiScale (1.0f), 1.7f);
+    EXPECT_EQ (AnalyzerSettings::fileParseCount() - before, 2);
+}
+
+// The accessor's own readers take only a whole finite number: where the framework's reading
+// takes leading digits, gives infinities or overflows, they give the caller's default.
+TEST (AnalyzerSettings, NumberAndFlagReadersOfTheAccessorAreStrict)
+{
+    TemporaryHome home;
+    struct Case { const char* text; int asInt; double asDouble; bool asBool; };
+    const Case cases[] = {
+        { "42", 42, 42.0, true },
+        { " -7.5 ", -7, -7.5, true },
+        { "0", 0, 0.0, false },
+        { "true", 99, -1.0, true },
+        { "-2147483648", -2147483647 - 1, -2147483648.0, true },
+        { "1e300", 2147483647, 1e300, true },
+        { "12abc", 99, -1.0, true },
+        { "inf", 99, -1.0, true },
+        { "1e99999999999", 99, -1.0, true },
+        { "", 99, -1.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        store ({ { "value", c.text } });
+        AnalyzerSettings::ScopedProperties props;
+        EXPECT_EQ (props->getIntValue ("value", 99), c.asInt) << c.text;
+        EXPECT_EQ (props->getDoubleValue ("value", -1.0), c.asDouble) << c.text;
+        EXPECT_EQ (props->getBoolValue ("value", true), c.asBool) << c.text;
     }
 }
 

@@ -12,8 +12,15 @@ list(APPEND VELMO_SANITIZER_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VelmoDSPTest.cpp
 )
 
+# Hostile inputs fed to the doors that read what comes from outside; they also run in the
+# address-sanitizer build of the whole library.
+list(APPEND VELMO_HOSTILE_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsHostileTest.cpp
+)
+
 list(APPEND VELMO_TEST_SOURCES
     ${VELMO_SANITIZER_TEST_SOURCES}
+    ${VELMO_HOSTILE_TEST_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/AnalyticsManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioCallbackAllocationTest.cpp

@@ -5,6 +5,7 @@
 #include "ui/look/Icons.h"
 #include "ui/look/Typography.h"
 
+#include <climits>
 #include <cmath>
 
 #include <sys/stat.h>
@@ -48,13 +49,17 @@ bool pathExists (const juce::File& file)
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0;
 }
 
+// The stored list becomes a menu: at most the entries the panel keeps, each no longer than a
+// path can be, whatever the file holds.
 juce::StringArray splitRecentFiles (const juce::String& stored)
 {
     juce::StringArray entries;
     for (const auto& entry : juce::StringArray::fromLines (stored))
     {
+        if (entries.size() == ReferencePanel::kMaxRecentFiles)
+            break;
         // Only full paths: anything else would be taken relative to the host's working folder.
-        if (entry.trim().isNotEmpty() && entry.startsWithChar ('/'))
+        if (entry.trim().isNotEmpty() && entry.startsWithChar ('/') && entry.getNumBytesAsUTF8() < PATH_MAX)
             entries.add (entry);
     }
     return entries;

@@ -3,8 +3,6 @@
 #include "core/AnalyzerSettings.h"
 #include "ui/look/ColorPalette.h"
 
-#include <cmath>
-
 namespace
 {
 constexpr float kDefaultMin = -15.0f;
@@ -48,29 +46,10 @@ MetersTab::MetersTab (std::function<void (float, float)>* rangePort,
       onLufsResetOnPlayChanged (resetPort),
       onGoniometerModeChanged (modePort)
 {
-    {
-        AnalyzerSettings::ScopedProperties props;
-        if (props && props->containsKey ("lufsScaleMin") && props->containsKey ("lufsScaleMax"))
-        {
-            const auto bottom = (float) props->getDoubleValue ("lufsScaleMin", kDefaultMin);
-            const auto top = (float) props->getDoubleValue ("lufsScaleMax", kDefaultMax);
-            if (std::isfinite (bottom) && std::isfinite (top) && bottom < top)
-            {
-                initialScaleMin = bottom;
-                initialScaleMax = top;
-            }
-        }
-    }
-    {
-        AnalyzerSettings::ScopedProperties props;
-        if (props && props->containsKey ("lufsTarget"))
-        {
-            const auto target = (float) props->getDoubleValue ("lufsTarget", kDefaultTarget);
-            if (std::isfinite (target))
-                initialTarget = target;
-        }
-        initialTarget = juce::jlimit (-40.0f, 0.0f, initialTarget);
-    }
+    // The meter's own loaders: the tab shows what the meter uses.
+    AnalyzerSettings::loadLufsScaleRange (initialScaleMin, initialScaleMax);
+    AnalyzerSettings::loadLufsTarget (initialTarget);
+    initialTarget = juce::jlimit (-40.0f, 0.0f, initialTarget);
     {
         AnalyzerSettings::ScopedProperties props;
         initialResetOnPlay = props ? props->getBoolValue ("lufsResetOnPlay", false) : false;

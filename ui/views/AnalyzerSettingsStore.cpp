@@ -76,7 +76,7 @@ int storedColour (juce::Colour c)
 }
 } // namespace
 
-void writeCurveColours (juce::PropertiesFile& props, const IColorSettings& colours)
+void writeCurveColours (juce::PropertySet& props, const IColorSettings& colours)
 {
     const auto& defaults = ColorPalette::tableFor (ColorPalette::currentTheme);
     for (const auto& key : colourKeys())
@@ -90,7 +90,7 @@ void writeCurveColours (juce::PropertiesFile& props, const IColorSettings& colou
     }
 }
 
-void readCurveColours (const juce::PropertiesFile& props, IColorSettings& colours)
+void readCurveColours (const juce::PropertySet& props, IColorSettings& colours)
 {
     for (const auto& key : colourKeys())
         if (const auto colour = readColour (props, themeKey (key.name)))

@@ -17,6 +17,6 @@ void save (const ISpectrumDisplaySettings& settings);
 void load (ISpectrumDisplaySettings& settings);
 
 // The four trace colours of the current theme: a colour equal to the theme's own leaves no key.
-void writeCurveColours (juce::PropertiesFile& props, const IColorSettings& colours);
-void readCurveColours (const juce::PropertiesFile& props, IColorSettings& colours);
+void writeCurveColours (juce::PropertySet& props, const IColorSettings& colours);
+void readCurveColours (const juce::PropertySet& props, IColorSettings& colours);
 }

@@ -1,6 +1,6 @@
 #include "ui/views/OscilloscopeView.h"
 
-#include "core/AnalyzerSettings.h"
+#include "core/CurveDrawOrder.h"
 #include "ui/look/ColorPalette.h"
 #include "ui/look/JuceCompat.h"
 #include "ui/look/Typography.h"
@@ -52,29 +52,14 @@ int truncToInt (double v) noexcept
 }
 
 // "curveDrawOrder" as the oscilloscope reads it: the ghost, primary and secondary entries in
-// their stored order, adopted only when exactly three remain.
+// their stored order.
 std::vector<OscilloscopeView::CurveType> readDrawOrder()
 {
     std::vector<OscilloscopeView::CurveType> order { OscilloscopeView::Ghost, OscilloscopeView::Primary,
                                                      OscilloscopeView::Secondary };
-    juce::String text;
-    {
-        AnalyzerSettings::ScopedProperties props;
-        if (props)
-            text = props->getValue ("curveDrawOrder", {});
-    }
-    if (text.isEmpty())
-        return order;
-
-    std::vector<OscilloscopeView::CurveType> kept;
-    for (const auto& token : juce::StringArray::fromTokens (text, ",", {}))
-    {
-        const auto value = token.trimStart().getIntValue();
-        if (value >= 0 && value <= 2)
-            kept.push_back (static_cast<OscilloscopeView::CurveType> (value));
-    }
-    if (kept.size() == 3)
-        order = kept;
+    if (const auto stored = CurveDrawOrder::load (static_cast<int32_t> (order.size())))
+        std::transform (stored->begin(), stored->end(), order.begin(),
+                        [] (int32_t type) { return static_cast<OscilloscopeView::CurveType> (type); });
     return order;
 }
 

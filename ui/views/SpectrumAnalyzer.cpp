@@ -95,23 +95,8 @@ SpectrumAnalyzer::SpectrumAnalyzer()
         repaint();
     };
 
-    {
-        AnalyzerSettings::ScopedProperties props;
-        if (props)
-        {
-            const auto text = props->getValue ("curveDrawOrder");
-            if (text.isNotEmpty())
-            {
-                CurveDrawOrder stored;
-                for (const auto& piece : juce::StringArray::fromTokens (text, ",", ""))
-                    if (const int type = piece.getIntValue(); type >= 0 && type <= 4)
-                        stored.push_back (type);
-
-                if (stored.size() == drawOrder.size())
-                    drawOrder = stored;
-            }
-        }
-    }
+    if (auto stored = CurveDrawOrder::load (CurveDrawOrder::kNumTypes))
+        drawOrder = std::move (*stored);
 
     fullscreenButton.setIcon (kFullscreenIcon);
     fullscreenButton.setFramed (true);

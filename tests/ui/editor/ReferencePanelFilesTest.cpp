@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -250,6 +251,23 @@ TEST_F (ReferencePanelTest, FileMenuListsRecentNamesAndEachEntryLoadsItsOwnPath)
     panel->handleFileMenuResult (0, entries);     // dismissed
     panel->handleFileMenuResult (102, entries);   // past the list
     EXPECT_EQ (panel->getFilePath(), b.getFullPathName());
+}
+
+// The stored list becomes a menu: however long the file's list or its lines, the menu
+// holds the entries the panel would have kept.
+TEST_F (ReferencePanelTest, StoredListOfAnyLengthGivesAtMostEightEntriesOfPathLength)
+{
+    const auto overlong = "/" + juce::String::repeatedString ("x", PATH_MAX);
+    juce::StringArray stored { "/first.wav", overlong };
+    for (int i = 0; i < 5000; ++i)
+        stored.add ("/many/" + juce::String (i) + ".wav");
+    setSettingsValue ("refRecentFiles", stored.joinIntoString ("\n"));
+
+    const auto entries = ReferencePanel::readRecentFiles();
+    ASSERT_EQ (entries.size(), ReferencePanel::kMaxRecentFiles);
+    EXPECT_EQ (entries[0], "/first.wav");
+    EXPECT_EQ (entries[1], "/many/0.wav") << "a line longer than a path is no path";
+    EXPECT_EQ (entries[7], "/many/6.wav");
 }
 
 TEST_F (ReferencePanelTest, WithoutRecentFilesTheMenuOnlyOpensTheDialog)

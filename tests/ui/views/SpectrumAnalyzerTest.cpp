@@ -242,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P (
                      DrawOrderCase { "OneOutOfRange", "0,1,2,3,9", { 1, 2, 0, 3, 4 } },
                      DrawOrderCase { "RepeatsAccepted", "4,4,4,4,4", { 4, 4, 4, 4, 4 } },
                      DrawOrderCase { "BlanksAndTrailingCharacters", " 4, 3x,2 ,1,0", { 4, 3, 2, 1, 0 } },
-                     DrawOrderCase { "NoDigitsReadsGhost", "1,2,x,3,4", { 1, 2, 0, 3, 4 } }),
+                     DrawOrderCase { "NoDigitsReadsGhost", "1,2,x,3,4", { 1, 2, 0, 3, 4 } },
+                     DrawOrderCase { "NumberBeyondAnIntIsNoType", "4294967296,1,2,3,4", { 1, 2, 0, 3, 4 } },
+                     DrawOrderCase { "MostNegativeIntIsSkipped", "-2147483648,4,3,2,1,0", { 4, 3, 2, 1, 0 } }),
     [] (const testing::TestParamInfo<DrawOrderCase>& info) { return info.param.name; });
 
 TEST_F (SpectrumTest, DrawOrderSavesAsCommaSeparatedNumbers)

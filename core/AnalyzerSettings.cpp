@@ -1,6 +1,7 @@
 #include "core/AnalyzerSettings.h"
 
 #include "core/GuardedXml.h"
+#include "core/TextDecoding.h"
 #include "core/UpdateChecker.h"
 
 #include <cerrno>
@@ -89,49 +90,12 @@ namespace
     // Keys differing in case are different keys, as in the framework's properties file.
     constexpr bool kKeysIgnoreCase = false;
 
-    // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without
-    // NUL bytes: the framework's text walkers step by the lead byte alone, and a lead byte
-    // whose sequence is cut short takes them past the end of the text.
-    bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
-    {
-        for (size_t i = 0; i < size;)
-        {
-            const auto lead = bytes[i];
-            if (lead == 0)
-                return false;
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            size_t extra = 0;
-            juce::uint8 low = 0x80, high = 0xbf;
-            if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
-            else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
-            else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
-            else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
-            else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
-            else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
-            else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
-            else                                   return false;
-
-            if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
-                return false;
-            for (size_t k = 2; k <= extra; ++k)
-                if ((bytes[i + k] & 0xc0) != 0x80)
-                    return false;
-            i += extra + 1;
-        }
-        return true;
-    }
-
     // A string can hold any bytes, e.g. a path the system gave us; only well-formed ones
     // are walked by the XML guard and reader.
     bool isWellFormed (const juce::String& text)
     {
         const auto* raw = text.toRawUTF8();
-        return isWellFormedUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw));
+        return TextDecoding::isWellFormedUtf8 (raw, std::strlen (raw));
     }
 
     bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
@@ -143,18 +107,11 @@ namespace
     // our form that the XML reader can take safely.
     std::optional<juce::StringPairArray> decode (const juce::MemoryBlock& bytes)
     {
-        auto* data = static_cast<const juce::uint8*> (bytes.getData());
-        auto size = bytes.getSize();
-        if (size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf)
-        {
-            data += 3;
-            size -= 3;
-        }
-        if (! isWellFormedUtf8 (data, size))
+        const auto text = TextDecoding::fromUtf8 (bytes.getData(), bytes.getSize());
+        if (! text)
             return std::nullopt;
 
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
-        const auto doc = GuardedXml::parse (text, kMaxElements);
+        const auto doc = GuardedXml::parse (*text, kMaxElements);
         if (doc == nullptr || ! doc->getTagName().equalsIgnoreCase (kFileTag))
             return std::nullopt;
 
@@ -216,13 +173,9 @@ namespace
         if (reportedSize > kMaxFileBytes)
             return std::nullopt;
 
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return std::nullopt;
-
-        // One byte past the bound, in case the file grew since it was looked at.
+        // Read through the descriptor checked at open: the file may have been replaced since.
         juce::MemoryBlock bytes;
-        if ((juce::int64) in.readIntoMemoryBlock (bytes, kMaxFileBytes + 1) > kMaxFileBytes)
+        if (GuardedXml::readBytes (file, kMaxFileBytes, bytes) != GuardedXml::ReadResult::ok)
             return std::nullopt;
         if (bytes.isEmpty())
             return juce::StringPairArray (kKeysIgnoreCase);

@@ -1,6 +1,7 @@
 #include "core/GuardedXml.h"
 
 #include "core/RegularFileInputStream.h"
+#include "core/TextDecoding.h"
 
 namespace GuardedXml
 {
@@ -39,32 +40,39 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxElemen
     return juce::parseXML (text);
 }
 
-ReadResult readText (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+ReadResult readBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
 {
     const auto in = RegularFileInputStream::open (file);
     if (in == nullptr)
         return ReadResult::unreadable;
 
-    // One byte past the bound tells a file that is too large without reading it whole.
-    juce::MemoryBlock data;
-    const auto read = in->readIntoMemoryBlock (data, maxBytes + 1);
-    if ((juce::int64) read > maxBytes)
+    // One byte past the bound tells a file that is too large without reading it whole; the
+    // size the file reported may have changed since.
+    bytes.reset();
+    if ((juce::int64) in->readIntoMemoryBlock (bytes, maxBytes + 1) > maxBytes)
         return ReadResult::tooLarge;
-
-    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
     return ReadResult::ok;
 }
 
-bool mayBeParsed (const juce::File& file, juce::int64 maxBytes, int maxElements)
+ReadResult readText (const juce::File& file, juce::int64 maxBytes, juce::String& text)
 {
-    juce::String text;
-    switch (readText (file, maxBytes, text))
+    juce::MemoryBlock bytes;
+    if (const auto result = readBytes (file, maxBytes, bytes); result != ReadResult::ok)
+        return result;
+
+    // UTF-16 is decoded character by character, which no byte sequence can derail.
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    if (bytes.getSize() >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
     {
-        case ReadResult::unreadable: return ! file.exists() || RegularFileInputStream::isRegularFile (file);
-        case ReadResult::tooLarge:   return false;
-        case ReadResult::ok:         break;
+        text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        return ReadResult::ok;
     }
-    return ! mayExhaustTheReader (text, maxElements);
+
+    auto decoded = TextDecoding::fromUtf8 (bytes.getData(), bytes.getSize());
+    if (! decoded)
+        return ReadResult::unreadable;
+    text = std::move (*decoded);
+    return ReadResult::ok;
 }
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes, int maxElements)

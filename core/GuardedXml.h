@@ -26,15 +26,13 @@ enum class ReadResult
     tooLarge
 };
 
-// The file's text as the framework's reader would decode it (UTF-8, or UTF-16 with a byte
-// order mark), when it is a regular file that can be opened and holds at most maxBytes. A
-// FIFO or a device counts as unreadable: reading one could block for good.
-ReadResult readText (const juce::File& file, juce::int64 maxBytes, juce::String& text);
+// The file's bytes, when it is a regular file that can be opened and holds at most maxBytes.
+// A FIFO or a device counts as unreadable: reading one could block for good.
+ReadResult readBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
-// Whether the framework's reader may be given the file: true when it cannot be opened (the
-// reader then finds nothing either), false when it is too large, refused, or something
-// other than a regular file (which the framework's reader would block on).
-bool mayBeParsed (const juce::File& file, juce::int64 maxBytes, int maxElements);
+// The file's text: well-formed UTF-8, or UTF-16 with a byte order mark. Other bytes count as
+// unreadable, as does what readBytes refuses.
+ReadResult readText (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
 // The root element of a file of at most maxBytes, or null when it cannot be read, does not
 // parse or is refused.

@@ -2,6 +2,7 @@
 
 #include "core/GuardedXml.h"
 #include "core/StoredValue.h"
+#include "core/TextDecoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,12 +109,12 @@ bool PluginState::deserialize (juce::AudioProcessorValueTreeState& parameters, j
     // comes first. Only valid UTF-8 becomes a string: a sequence cut short at its end would
     // lead every reader of the string past the terminator.
     const auto* text = bytes + 8;
-    const auto textSize = static_cast<int> (std::find (text, text + juce::jmin (length, size - 8), '\0') - text);
-    if (! juce::CharPointer_UTF8::isValidString (text, textSize))
+    const auto textSize = static_cast<size_t> (std::find (text, text + juce::jmin (length, size - 8), '\0') - text);
+    const auto decoded = TextDecoding::fromUtf8 (text, textSize);
+    if (! decoded)
         return false;
 
-    const auto xml = GuardedXml::parse (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + textSize)),
-                                        kMaxElements);
+    const auto xml = GuardedXml::parse (*decoded, kMaxElements);
     if (xml == nullptr)
         return false;
 

@@ -72,7 +72,7 @@ juce::Array<PresetManager::Preset> PresetManager::getPresets() const
     // The framework matches the pattern ignoring case; an upper-case extension is no preset.
     // Nor is a FIFO or a device: reading one could block the message thread for good.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
-        if (file.getFileName().endsWith (".xml") && RegularFileInputStream::isRegularFile (file))
+        if (file.getFileName().endsWith (".xml") && RegularFile::isRegularFile (file))
             presets.add ({ file.getFileNameWithoutExtension(), file });
 
     std::sort (presets.begin(), presets.end(), [] (const Preset& a, const Preset& b)

@@ -3,107 +3,37 @@
 #include "core/DecoderProcess.h"
 #include "core/LufsMeter.h"
 #include "core/PcmFileLayout.h"
+#include "core/RegularFileInputStream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace
 {
-// A regular file opened for reading, checked through the opened descriptor. A FIFO or a device
-// named as a reference would otherwise block the loader in open() or read() for good; opening
-// without blocking and checking the opened descriptor leaves no gap between the check and the use.
-class RegularFile
+// Reads an opened regular file with the IDs of the chunks to hide from a reader blanked out.
+class ChunkHidingInputStream : public RegularFileInputStream
 {
 public:
-    explicit RegularFile (const juce::File& file)
-        : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-        struct stat info {};
-        if (fd >= 0 && (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode)))
-            closeIt();
-        if (fd < 0)
-            return;
-        size = static_cast<juce::int64> (info.st_size);
-        const auto flags = ::fcntl (fd, F_GETFL);
-        if (flags != -1)
-            ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-
-    ~RegularFile() { closeIt(); }
-
-    bool isOpen() const noexcept { return fd >= 0; }
-    int descriptor() const noexcept { return fd; }
-    juce::int64 getSize() const noexcept { return size; }
-
-    int release() noexcept { return std::exchange (fd, -1); }
-
-private:
-    void closeIt()
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = -1;
-    }
-
-    int fd;
-    juce::int64 size = 0;
-
-    JUCE_DECLARE_NON_COPYABLE (RegularFile)
-};
-
-// Reads an opened regular file, with the IDs of the chunks to hide from a reader blanked out.
-class RegularFileInputStream : public juce::InputStream
-{
-public:
-    RegularFileInputStream (int descriptor, juce::int64 totalLength) : fd (descriptor), length (totalLength) {}
-    ~RegularFileInputStream() override { ::close (fd); }
+    using RegularFileInputStream::RegularFileInputStream;
 
     // `chunkIds`: the positions of four-byte chunk IDs, in order.
     void hide (std::vector<juce::int64> chunkIds) { hidden = std::move (chunkIds); }
 
-    juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        position = std::max<juce::int64> (0, newPosition);
-        return true;
-    }
-
     int read (void* destination, int maxBytesToRead) override
     {
+        const auto start = getPosition();
+        const auto total = RegularFileInputStream::read (destination, maxBytesToRead);
+        const auto end = start + total;
         auto* out = static_cast<char*> (destination);
-        const auto start = position;
-        int total = 0;
-        while (total < maxBytesToRead)
-        {
-            const auto got = ::pread (fd, out + total, static_cast<size_t> (maxBytesToRead - total), static_cast<off_t> (position));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            total += static_cast<int> (got);
-            position += got;
-        }
-
-        for (auto id = std::lower_bound (hidden.begin(), hidden.end(), start - 3); id != hidden.end() && *id < position; ++id)
-            for (auto at = std::max (*id, start); at < std::min (*id + 4, position); ++at)
+        for (auto id = std::lower_bound (hidden.begin(), hidden.end(), start - 3); id != hidden.end() && *id < end; ++id)
+            for (auto at = std::max (*id, start); at < std::min (*id + 4, end); ++at)
                 out[at - start] = '-';
         return total;
     }
 
 private:
-    const int fd;
-    const juce::int64 length;
-    juce::int64 position = 0;
     std::vector<juce::int64> hidden;
 };
 
@@ -279,8 +209,7 @@ std::unique_ptr<ReferenceFileLoader::Source> ReferenceFileLoader::openSource (co
     if (! wav && extension != ".aiff" && extension != ".aif")
         return nullptr;
 
-    const auto size = opened.getSize();
-    auto stream = std::make_unique<RegularFileInputStream> (opened.release(), size);
+    auto stream = std::make_unique<ChunkHidingInputStream> (opened);
     auto layout = PcmFileLayout::read (*stream, wav ? PcmFileLayout::Kind::Wav : PcmFileLayout::Kind::Aiff);
     if (! layout.ok)
         return nullptr;

@@ -2,40 +2,64 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::unique_ptr<juce::InputStream> RegularFileInputStream::open (const juce::File& file)
+RegularFile::RegularFile (const juce::File& file)
+    : fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-
     struct stat info {};
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    if (fd >= 0 && (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode)))
     {
         ::close (fd);
-        return nullptr;
+        fd = -1;
     }
+    if (fd < 0)
+        return;
 
+    size = static_cast<juce::int64> (info.st_size);
     const auto flags = ::fcntl (fd, F_GETFL);
     if (flags != -1)
         ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    return std::unique_ptr<juce::InputStream> (new RegularFileInputStream (fd, static_cast<juce::int64> (info.st_size)));
 }
 
-bool RegularFileInputStream::isRegularFile (const juce::File& file)
+RegularFile::~RegularFile()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+int RegularFile::release() noexcept
+{
+    return std::exchange (fd, -1);
+}
+
+bool RegularFile::isRegularFile (const juce::File& file)
 {
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
+RegularFileInputStream::RegularFileInputStream (RegularFile& opened)
+    : length (opened.getSize()), fd (opened.release())
+{
+}
+
 RegularFileInputStream::~RegularFileInputStream()
 {
-    ::close (fd);
+    if (fd >= 0)
+        ::close (fd);
+}
+
+std::unique_ptr<juce::InputStream> RegularFileInputStream::open (const juce::File& file)
+{
+    RegularFile opened (file);
+    if (! opened.isOpen())
+        return nullptr;
+    return std::make_unique<RegularFileInputStream> (opened);
 }
 
 bool RegularFileInputStream::setPosition (juce::int64 newPosition)
@@ -48,7 +72,7 @@ int RegularFileInputStream::read (void* destination, int maxBytesToRead)
 {
     auto* out = static_cast<char*> (destination);
     int total = 0;
-    while (total < maxBytesToRead)
+    while (fd >= 0 && total < maxBytesToRead)
     {
         const auto got = ::pread (fd, out + total, static_cast<size_t> (maxBytesToRead - total),
                                   static_cast<off_t> (position));

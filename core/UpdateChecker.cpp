@@ -1,6 +1,7 @@
 #include "core/UpdateChecker.h"
 
 #include "core/AnalyzerSettings.h"
+#include "core/TextDecoding.h"
 
 #include <limits>
 
@@ -41,7 +42,12 @@ bool readBounded (juce::InputStream& stream, juce::Thread& thread, int maxBytes,
             return false;
         out.write (chunk, (size_t) n);
     }
-    body = out.toUTF8();
+    // A reply that is not UTF-8 is no manifest, and must not become a string the parser
+    // could be led past the end of.
+    auto text = TextDecoding::fromUtf8 (out.getData(), out.getDataSize());
+    if (! text)
+        return false;
+    body = std::move (*text);
     return ! thread.threadShouldExit();
 }
 } // namespace

@@ -32,6 +32,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SnapshotExporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoredValue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextDecoding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessor.cpp
 )

@@ -63,7 +63,6 @@ TEST (GuardedXml, FileInUtf16IsCheckedAfterDecoding)
     ASSERT_EQ (GuardedXml::readText (file, 1000, text), GuardedXml::ReadResult::ok);
     EXPECT_TRUE (text.startsWith ("<!DOCTYPE"));
     EXPECT_EQ (GuardedXml::parseFile (file, 1000, 100), nullptr);
-    EXPECT_FALSE (GuardedXml::mayBeParsed (file, 1000, 100));
 }
 
 TEST (GuardedXml, FileLargerThanTheBoundIsNotRead)
@@ -78,7 +77,6 @@ TEST (GuardedXml, FileLargerThanTheBoundIsNotRead)
     EXPECT_NE (GuardedXml::parseFile (file, 100, 10), nullptr);
     EXPECT_EQ (GuardedXml::readText (file, 99, text), GuardedXml::ReadResult::tooLarge);
     EXPECT_EQ (GuardedXml::parseFile (file, 99, 10), nullptr);
-    EXPECT_FALSE (GuardedXml::mayBeParsed (file, 99, 10));
 }
 
 TEST (GuardedXml, FileThatCannotBeOpenedIsLeftToTheCaller)
@@ -88,7 +86,27 @@ TEST (GuardedXml, FileThatCannotBeOpenedIsLeftToTheCaller)
     juce::String text;
     EXPECT_EQ (GuardedXml::readText (missing, 100, text), GuardedXml::ReadResult::unreadable);
     EXPECT_EQ (GuardedXml::parseFile (missing, 100, 10), nullptr);
-    EXPECT_TRUE (GuardedXml::mayBeParsed (missing, 100, 10));
+}
+
+// Bytes that are not UTF-8 never become a string that the reader would walk past its end.
+TEST (GuardedXml, FileThatIsNotUtf8IsUnreadable)
+{
+    TemporaryHome home;
+    const auto file = home.path().getChildFile ("damaged.xml");
+    for (const char* tail : { "\xc3", "\x80", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80" })
+    {
+        const std::string bytes = std::string ("<a x=\"") + tail + "\"/>";
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        juce::String text;
+        EXPECT_EQ (GuardedXml::readText (file, 100, text), GuardedXml::ReadResult::unreadable) << bytes;
+        EXPECT_EQ (GuardedXml::parseFile (file, 100, 10), nullptr);
+    }
+
+    const std::string withMark = "\xef\xbb\xbf<a x=\"\xc3\xa9\"/>";
+    ASSERT_TRUE (file.replaceWithData (withMark.data(), withMark.size()));
+    const auto xml = GuardedXml::parseFile (file, 100, 10);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("x"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
 }
 
 // A string holding a multi-byte sequence cut short before its terminator: walking it by
@@ -116,7 +134,6 @@ TEST (GuardedXml, FifoIsUnreadableAndRefusedWithoutBlocking)
     juce::String text;
     EXPECT_EQ (GuardedXml::readText (fifo, 100, text), GuardedXml::ReadResult::unreadable);
     EXPECT_EQ (GuardedXml::parseFile (fifo, 100, 10), nullptr);
-    EXPECT_FALSE (GuardedXml::mayBeParsed (fifo, 100, 10)) << "the framework's reader would block on it";
     deadline.end();
 }
 

@@ -126,6 +126,7 @@ TEST_F (UpdateCheckerTest, AFailedCheckStoresNothingAndCallsNoListener)
         { "404 with a manifest body", Reply::json (R"({"version": "1.4.0"})", 404) },
         { "500 with a manifest body", Reply::json (R"({"version": "1.4.0"})", 500) },
         { "body over 64 KiB", Reply::json (oversized) },
+        { "body that is not UTF-8", Reply::json ("{\"version\": \"1.4.0\", \"note\": \"\xff\xc3\"}") },
     };
     for (const auto& c : cases)
     {

@@ -554,10 +554,20 @@ void ReferencePanel::setReferencePlaying (bool shouldPlay)
 
 void ReferencePanel::setLoopRegion (double start, double end)
 {
-    const auto newStart = std::isfinite (start) && start > 0.0 ? start : 0.0;
+    auto newStart = std::isfinite (start) && start > 0.0 ? start : 0.0;
     const auto wanted = std::isnan (end) ? newStart + kDefaultLoopSeconds : end;
-    const auto newEnd = juce::jlimit (newStart + ReferenceWaveform::kMinLoopSeconds,
-                                      newStart + ReferenceWaveform::kMaxLoopSeconds, wanted);
+    auto newEnd = juce::jlimit (newStart + ReferenceWaveform::kMinLoopSeconds,
+                                newStart + ReferenceWaveform::kMaxLoopSeconds, wanted);
+
+    // With a file loaded the region must lie in it (a project or preset may name any), as a
+    // newly loaded file keeps the previous region only as far as it fits.
+    if (hasLoadedFile())
+    {
+        const auto length = fileInfo.lengthSeconds;
+        const auto loopLength = std::min (std::max (newEnd - newStart, ReferenceWaveform::kMinLoopSeconds), length);
+        newStart = juce::jlimit (0.0, length - loopLength, newStart);
+        newEnd = newStart + loopLength;
+    }
 
     waveform.setLoopRegion (newStart, newEnd);
     if (hasLoadedFile())

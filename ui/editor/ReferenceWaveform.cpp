@@ -32,7 +32,10 @@ float ReferenceWaveform::xAt (double seconds) const noexcept
 {
     if (lengthSeconds <= 0.0)
         return 0.0f;
-    return (float) (seconds / lengthSeconds) * (float) getWidth();
+    // Kept within a few widths of the strip: a time far past the file must not overflow a float.
+    const auto w = (double) getWidth();
+    const auto x = seconds / lengthSeconds * w;
+    return (float) (x >= -w ? std::min (x, 2.0 * w) : -w);
 }
 
 void ReferenceWaveform::applyRegion (double start, double end, bool finished)

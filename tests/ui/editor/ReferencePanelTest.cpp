@@ -2,6 +2,7 @@
 #include "tests/ui/editor/ReferencePanelFixture.h"
 
 #include "tests/support/MouseEvents.h"
+#include "tests/support/RenderHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,25 @@ TEST_F (ReferencePanelTest, SetLoopRegionDecodesWhenAFileIsLoaded)
     const auto requests = decodeRequests;
     panel->setLoopRegion (5.0, 8.0);
     EXPECT_EQ (decodeRequests, requests + 1);
+}
+
+// A project or preset may carry any region; with a file loaded it is fitted to the file.
+TEST_F (ReferencePanelTest, SetLoopRegionFitsTheLoadedFile)
+{
+    ASSERT_TRUE (loadAndWait (writeSine ("a", 30.0)));
+    const struct { double start, end, expectStart, expectEnd; } cases[] = {
+        { 5.0, 8.0, 5.0, 8.0 },
+        { 28.0, 38.0, 20.0, 30.0 },
+        { 500.0, 530.0, 0.0, 30.0 },
+        { 1.0e308, 1.0e308, 29.0, 30.0 },
+    };
+    for (const auto& c : cases)
+    {
+        panel->setLoopRegion (c.start, c.end);
+        EXPECT_DOUBLE_EQ (panel->getLoopStart(), c.expectStart) << c.start;
+        EXPECT_DOUBLE_EQ (panel->getLoopEnd(), c.expectEnd) << c.start;
+        EXPECT_TRUE (velmo::test::renderComponent (*panel).isValid());
+    }
 }
 
 TEST_F (ReferencePanelTest, TrimIsLimitedAndANonNumberFallsBackToZero)

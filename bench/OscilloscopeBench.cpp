@@ -22,6 +22,7 @@ public:
     using OscilloscopeView::runTick;
 
     void setFullRedraw() { needsFullRedraw = true; }
+    using OscilloscopeView::getPendingStripCount;
 };
 
 double threadCpuSeconds()
@@ -84,22 +85,20 @@ void paintOnce (TickableScope& view, juce::Image& image)
 }
 
 // 8 bars at 60 BPM and 192 kHz (the window is held to the 1048576-sample history), spectral
-// colouring on, 1100 x 600. Every tick sees the host a little more than 10 ms earlier than
-// the tick before, so each one starts a new pass: the whole window is split and redrawn and
-// the colour catch-up starts again from column 0.
+// colouring on, 1100 x 600 in a window. Every tick sees the host a little more than 10 ms
+// earlier than the tick before, so each one starts a new pass: the whole window is split and
+// redrawn and the colour catch-up starts again from column 0. The tick only, not its paint.
 void BM_OscilloscopeTickAfterJump (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     constexpr double rate = 192000.0;
-    TickableScope view;
-    view.setSize (1100, 600);
+    ScaledScope scope (1100, 600, 1.0f);
+    auto& view = scope.view;
     view.setBPM (60.0);
     view.setTimeDivision (7);
     view.setSpectralColoring (true);
     fillHistory (view, rate);
-
-    juce::Image image (juce::Image::ARGB, 1100, 600, true);
-    paintOnce (view, image); // the trace image exists from here on
+    scope.window->paintPending(); // the trace image exists from here on
 
     juce::AudioBuffer<float> block (2, 3072); // one 16 ms tick at 192 kHz
     juce::Random random (5);
@@ -196,32 +195,53 @@ void fillOneBeat (TickableScope& view)
 }
 
 // The same one-beat window as the editor shows it at UI scale 2: a 1100 x 600 view painted
-// into 2200 x 1200 device pixels, the whole view invalidated; range(0) 1 when the trace is
-// redrawn from the columns.
+// into 2200 x 1200 device pixels. range(0): 0 the whole view repainted with nothing new; 1 a
+// setting changed (the brightness, by turns) and the frame that shows it; 2 the same and then
+// the view's ticks with their frames until the picture is exact again. Thread CPU time of all
+// of it; "worstMs" the slowest single frame (tick and paint), "frames" the frames it took.
 void BM_OscilloscopePaintScale2 (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    const bool fullRedraw = state.range (0) != 0;
+    const int change = static_cast<int> (state.range (0));
     ScaledScope scope (1100, 600, 2.0f);
-    fillOneBeat (scope.view);
-    scope.view.repaint();
+    auto& view = scope.view;
+    fillOneBeat (view);
+    view.repaint();
     scope.window->paintPending();
 
     double worst = 0.0;
+    int frames = 0;
+    int step = 0;
     for (auto _ : state)
     {
-        const auto start = threadCpuSeconds();
-        if (fullRedraw)
-            scope.view.setFullRedraw();
-        scope.view.repaint();
+        double elapsed = 0.0;
+        auto start = threadCpuSeconds();
+        if (change == 0)
+            view.repaint();
+        else
+            view.setDisplayBrightness ((step++ % 2 == 0) ? 1.2f : 1.0f);
         scope.window->paintPending();
-        const auto elapsed = threadCpuSeconds() - start;
-        worst = std::max (worst, elapsed);
+        auto frame = threadCpuSeconds() - start;
+        worst = std::max (worst, frame);
+        elapsed += frame;
+        ++frames;
+
+        while (change == 2 && view.getPendingStripCount() > 0)
+        {
+            start = threadCpuSeconds();
+            view.timerCallback();
+            scope.window->paintPending();
+            frame = threadCpuSeconds() - start;
+            worst = std::max (worst, frame);
+            elapsed += frame;
+            ++frames;
+        }
         state.SetIterationTime (elapsed);
     }
     state.counters["worstMs"] = benchmark::Counter (1000.0 * worst);
+    state.counters["frames"] = benchmark::Counter (static_cast<double> (frames) / static_cast<double> (state.iterations()));
 }
-BENCHMARK (BM_OscilloscopePaintScale2)->ArgName ("full")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OscilloscopePaintScale2)->ArgName ("change")->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 // One zoom (range(0) 0: wheel steps in and out by turns) or pan (1: a drag by 7 px one way,
 // then the other) event on a 1100 x 600 view at UI scale 2, and the paint of what it

@@ -134,9 +134,11 @@ void BM_OscilloscopeHueStretch (benchmark::State& state)
 }
 BENCHMARK (BM_OscilloscopeHueStretch)->Unit (benchmark::kMicrosecond);
 
-// One paint of a full one-beat window at 48 kHz: range(0) x range(1) pixels; range(2) 1 when
-// the trace image is redrawn from the columns (after a setting, a resize or a new scale),
-// 0 for the ordinary paint that blits the cached images and draws the overlays.
+// One paint of a full one-beat window at 48 kHz, straight into an image as a snapshot paints:
+// range(0) x range(1) pixels; range(2) 1 when the plot is redrawn from the columns at once (a
+// paint the view did not ask for, a new size or scale; in a window a setting change spreads
+// that over ticks, see BM_OscilloscopePaintScale2), 0 for a paint of the cached pictures and
+// the overlays.
 void BM_OscilloscopePaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;

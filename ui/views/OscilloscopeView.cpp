@@ -1163,7 +1163,7 @@ void OscilloscopeView::commitStrip (int scratchX, int x, int width, juce::Range<
         return;
 
     // Rows that held traces before or do now; the others keep background and grid.
-    auto touched = rows;
+    auto touched = composeAllRows ? juce::Range<int> (0, std::numeric_limits<int>::max()) : rows;
     for (int i = x; i < x + width; ++i)
     {
         touched = uniteRows (touched, inkRows[static_cast<size_t> (i)]);
@@ -1522,10 +1522,21 @@ void OscilloscopeView::blankLoopWithin (int lo, int hi)
 
 void OscilloscopeView::redrawAllExactly()
 {
-    resetPlot();
     int x0 = 0, x1 = 0;
-    if (tracePixelSpan (x0, x1))
+    const bool any = tracePixelSpan (x0, x1);
+    if (! any)
+        x0 = x1 = 0;
+    // Columns with traces are composed whole as they are drawn; only the rest is reset here.
+    resetPlotColumns (0, x0, true);
+    resetPlotColumns (x1, composited() ? plotImage.getWidth() : traceWidth, true);
+    std::fill (pendingStrips.begin(), pendingStrips.end(), juce::uint8 { 0 });
+    pendingCount = 0;
+    if (any)
+    {
+        composeAllRows = true;
         renderTraces (x0, x1, drawnExtent);
+        composeAllRows = false;
+    }
     blankLoopWithin (0, traceWidth);
     blankedValid = false;
     // Drawn during a paint that may not be the window's (a snapshot): the window gets it too.
@@ -1797,13 +1808,15 @@ void OscilloscopeView::drawLikenessSpectral (const std::vector<float>& values, c
 
     std::array<int, kLikenessTile> tops {}, bottoms {};
     std::array<juce::PixelARGB, kLikenessTile> colours;
+    colours.fill (juce::PixelARGB (0, 0, 0, 0));
 
     // Each column's rectangle is two pixels wide: a pixel column takes its own and its left
-    // neighbour's extent.
+    // neighbour's extent, and its neighbour's colour when it has none of its own.
     bool havePrevious = false;
     float previousTop = 0.0f;
     float previousBottom = 0.0f;
     int carriedTop = 0, carriedBottom = 0;
+    auto carriedColour = juce::PixelARGB (0, 0, 0, 0);
     for (int tile = x0; tile < x1; tile += kLikenessTile)
     {
         const int count = std::min (kLikenessTile, x1 - tile);
@@ -1814,6 +1827,7 @@ void OscilloscopeView::drawLikenessSpectral (const std::vector<float>& values, c
             auto& spanBottom = bottoms[static_cast<size_t> (i)];
             spanTop = carriedTop;
             spanBottom = carriedBottom;
+            colours[static_cast<size_t> (i)] = carriedColour;
             carriedTop = carriedBottom = 0;
 
             const int i0 = range.first + truncToInt (x * p);
@@ -1856,6 +1870,7 @@ void OscilloscopeView::drawLikenessSpectral (const std::vector<float>& values, c
             }
             carriedTop = rectTop;
             carriedBottom = rectBottom;
+            carriedColour = colours[static_cast<size_t> (i)];
 
             havePrevious = true;
             previousTop = top;

@@ -336,6 +336,8 @@ private:
     juce::Range<int> drawnRows, scratchRows;
     // Rows of the plot image changed since the caller began counting.
     juce::Range<int> changedRows;
+    // Strips compose every row, not just those with traces (the grid under them is new).
+    bool composeAllRows = false;
 
     // Scratch of a picture move.
     std::vector<int> columnMap;

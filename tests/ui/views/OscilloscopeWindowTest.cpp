@@ -1,5 +1,6 @@
 #include "tests/ui/views/OscilloscopeProbe.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/RenderHarness.h"
@@ -267,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P (Scales, OscilloscopeWindowPaintTest,
                           [] (const testing::TestParamInfo<ScaleCase>& info) { return std::string (info.param.name); });
 
 // A frozen view, a stopped host and a theme or brightness applied again change nothing on
-// screen and paint nothing; a playing view paints the sweep's neighbourhood, not the plot.
+// screen: they paint nothing and touch no heap. A playing view paints the sweep's
+// neighbourhood, not the plot.
 TEST (OscilloscopeRepaintTest, OnlyWhatChangesIsPainted)
 {
     velmo::test::TemporaryHome home;
@@ -286,17 +288,30 @@ TEST (OscilloscopeRepaintTest, OnlyWhatChangesIsPainted)
     view.setDisplayBrightness (view.getDisplayBrightness());
     EXPECT_TRUE (scope.window->pendingRegion().isEmpty());
 
+    // Quiet ticks: audio still arrives and is drained.
+    const auto quietTicks = [&] (const char* what)
+    {
+        juce::AudioBuffer<float> block (2, kTick);
+        block.clear();
+        for (int i = 0; i < 10; ++i)
+        {
+            view.pushStereoData (block);
+            velmo::test::ScopedAllocationCounter counter;
+            view.timerCallback();
+            EXPECT_EQ (scope.window->paintPending(), 0) << what << " tick " << i;
+            EXPECT_EQ (counter.getCount(), 0u) << what << " tick " << i;
+        }
+    };
+
     view.setFrozen (true);
-    EXPECT_EQ (scope.tick(), 0);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (scope.tick(), 0) << "frozen tick " << i;
+    scope.tick();
+    quietTicks ("frozen");
 
     view.setFrozen (false);
     for (int i = 0; i < 5; ++i)
         scope.tick (kTick, true);
     view.setTransportPosition (5.0, false, 0.0, 0.0);
     scope.tick();
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (scope.tick(), 0) << "stopped tick " << i;
+    quietTicks ("stopped");
 }
 } // namespace

@@ -757,22 +757,32 @@ void OscilloscopeView::rebuildGridImage()
 
     const int gridWidth = std::max (1, static_cast<int> (std::ceil (phase.x + static_cast<float> (getWidth()) * scale)));
     const int gridHeight = std::max (1, static_cast<int> (std::ceil (phase.y + static_cast<float> (getHeight()) * scale)));
-    // Rebuilt on every zoom and pan step: the same size keeps its memory.
+    // Rebuilt on every zoom and pan step: the same size keeps its memory, and only what the
+    // last build drew is cleared.
     if (gridImage.isValid() && gridImage.getWidth() == gridWidth && gridImage.getHeight() == gridHeight
         && ! UIScale::isContentLost (gridImage))
-        gridImage.clear (gridImage.getBounds());
+    {
+        for (const auto& drawn : gridInk)
+            gridImage.clear (drawn);
+    }
     else
     {
         gridImage = {};
         gridImage = juce::Image (juce::Image::ARGB, gridWidth, gridHeight, true, juce::NativeImageType());
     }
+    gridInk.clear();
 
     // The plot image holds the grid under the traces: a new grid is a redraw of the plot.
     updateTraceLayout (scale, phase);
     needsFullRedraw = true;
 
+    const auto toGrid = juce::AffineTransform::scale (scale).translated (phase.x, phase.y);
     juce::Graphics g (gridImage);
-    g.addTransform (juce::AffineTransform::scale (scale).translated (phase.x, phase.y));
+    g.addTransform (toGrid);
+    const auto mark = [this, &toGrid] (juce::Rectangle<float> area)
+    {
+        gridInk.add (area.transformedBy (toGrid).getSmallestIntegerContainer().expanded (2).getIntersection (gridImage.getBounds()));
+    };
 
     const float px = plotArea.getX();
     const float py = plotArea.getY();
@@ -781,7 +791,16 @@ void OscilloscopeView::rebuildGridImage()
     if (pw <= 0.0f || ph <= 0.0f)
         return;
 
-    const auto hLine = [&g, px, pw] (float y) { g.drawHorizontalLine (static_cast<int> (y), px, px + pw); };
+    const auto hLine = [&g, &mark, px, pw] (float y)
+    {
+        g.drawHorizontalLine (static_cast<int> (y), px, px + pw);
+        mark ({ px, static_cast<float> (static_cast<int> (y)), pw, 1.0f });
+    };
+    const auto vLine = [&g, &mark, py, ph] (float x)
+    {
+        g.drawVerticalLine (static_cast<int> (x), py, py + ph);
+        mark ({ static_cast<float> (static_cast<int> (x)), py, 1.0f, ph });
+    };
 
     const auto lane = [&] (float c, float r, bool detailed)
     {
@@ -846,15 +865,18 @@ void OscilloscopeView::rebuildGridImage()
         for (auto j = static_cast<long long> (std::ceil (start / minor - eps));
              j <= static_cast<long long> (std::floor (end / minor + eps)); ++j)
             if (j % 4 != 0)
-                g.drawVerticalLine (static_cast<int> (xFor (j * minor)), py, py + ph);
+                vLine (xFor (j * minor));
 
         g.setColour (ColorPalette::axisTextColor.withAlpha (0.5f));
         const auto firstMajor = static_cast<long long> (std::ceil (start / major - eps));
         const auto lastMajor = static_cast<long long> (std::floor (end / major + eps));
         for (auto j = firstMajor; j <= lastMajor; ++j)
-            g.drawVerticalLine (static_cast<int> (xFor (j * major)), py, py + ph);
+            vLine (xFor (j * major));
 
-        // Labels.
+        // Labels, in the left and bottom margins.
+        const auto bounds = getLocalBounds().toFloat();
+        mark (bounds.withWidth (px));
+        mark (bounds.withTop (py + ph));
         g.setFont (Typography::makeLightFont (12.0f));
         g.setColour (ColorPalette::axisTextColor);
 

@@ -192,8 +192,9 @@ protected:
     AudioRingBuffer ghostRing;
     std::vector<float> ghostPrimaryColumns, ghostSecondaryColumns;
     std::array<float, 2> ghostEnvelopes {};
-    // The grid with its labels over the whole view, transparent.
+    // The grid with its labels over the whole view, transparent, and the areas it drew on.
     juce::Image gridImage;
+    juce::RectangleList<int> gridInk;
     // The plot's background, grid and traces, opaque, on the device pixels the paint covers.
     juce::Image plotImage;
     // The traces alone, for a plot off the device pixel grid (then there is no plot image).

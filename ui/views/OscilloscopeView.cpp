@@ -50,6 +50,7 @@ juce::Range<int> uniteRows (juce::Range<int> a, juce::Range<int> b) noexcept
 // mitre the stroker keeps, and a row of antialiasing.
 constexpr int kInkMargin = 3;
 
+
 int positiveMod (int a, int b) noexcept
 {
     const int r = a % b;
@@ -1196,7 +1197,6 @@ void OscilloscopeView::commitStrip (int scratchX, int x, int width, juce::Range<
     if (touched.isEmpty())
         return;
 
-    const int h = traceHeight;
     if (! composited())
     {
         const juce::Image::BitmapData target (traceImage, juce::Image::BitmapData::writeOnly);
@@ -1207,33 +1207,56 @@ void OscilloscopeView::commitStrip (int scratchX, int x, int width, juce::Range<
         return;
     }
 
+    composeColumns (x, width, touched, &stripImage, scratchX);
+}
+
+void OscilloscopeView::composeColumns (int x, int width, juce::Range<int> rows, const juce::Image* traces, int tracesX)
+{
+    static_assert (sizeof (juce::PixelRGB) == 3, "the plot image's pixels are indexed as PixelRGB");
+
     // The same three layers, blended in the same order, as a paint of background, grid image and
-    // trace image would lay on each pixel.
+    // trace image lays on each pixel; the grid only where it drew (elsewhere it is transparent,
+    // and reading it costs more than the rest).
     const juce::Image::BitmapData target (plotImage, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData grid (gridImage, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData source (stripImage, juce::Image::BitmapData::readOnly);
-    const auto background = backgroundColour.getPixelARGB();
-    const int gridX = plotOrigin.x + x;
-    const int gridColumns = gridX >= 0 ? std::clamp (grid.width - gridX, 0, width) : 0;
+    juce::PixelRGB background;
+    background.set (backgroundColour.getPixelARGB());
 
-    for (int y = touched.getStart(); y < touched.getEnd(); ++y)
+    gridPieces.clear();
+    const juce::Rectangle<int> columns (plotOrigin.x + x, plotOrigin.y + rows.getStart(), width, rows.getLength());
+    for (const auto& drawn : gridInk)
     {
-        auto* out = target.getPixelPointer (x, y);
-        const int gy = plotOrigin.y + y;
-        const auto* under = (gy >= 0 && gy < grid.height && gridColumns > 0)
-                                ? reinterpret_cast<const juce::PixelARGB*> (grid.getPixelPointer (gridX, gy))
-                                : nullptr;
-        const auto* trace = y < h ? reinterpret_cast<const juce::PixelARGB*> (source.getPixelPointer (scratchX, y)) : nullptr;
+        const auto piece = drawn.getIntersection (columns).getIntersection ({ 0, 0, grid.width, grid.height });
+        if (! piece.isEmpty())
+            gridPieces.push_back (piece - plotOrigin);
+    }
 
-        // Blending a transparent pixel changes nothing; most of the grid and trace pixels are.
-        for (int i = 0; i < width; ++i, out += target.pixelStride)
+    std::optional<juce::Image::BitmapData> source;
+    if (traces != nullptr)
+        source.emplace (*traces, juce::Image::BitmapData::readOnly);
+
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+    {
+        auto* out = reinterpret_cast<juce::PixelRGB*> (target.getPixelPointer (x, y));
+        for (int i = 0; i < width; ++i)
+            out[i] = background;
+
+        for (const auto& piece : gridPieces)
         {
-            auto pixel = background;
-            if (under != nullptr && i < gridColumns && under[i].getAlpha() != 0)
-                pixel.blend (under[i]);
-            if (trace != nullptr && trace[i].getAlpha() != 0)
-                pixel.blend (trace[i]);
-            reinterpret_cast<juce::PixelRGB*> (out)->set (pixel);
+            if (y < piece.getY() || y >= piece.getBottom())
+                continue;
+            const auto* under = reinterpret_cast<const juce::PixelARGB*> (
+                grid.getPixelPointer (piece.getX() + plotOrigin.x, y + plotOrigin.y));
+            for (int c = piece.getX(); c < piece.getRight(); ++c)
+                out[c - x].blend (under[c - piece.getX()]);
+        }
+
+        if (source.has_value() && y < traceHeight)
+        {
+            const auto* trace = reinterpret_cast<const juce::PixelARGB*> (source->getPixelPointer (tracesX, y));
+            for (int i = 0; i < width; ++i)
+                if (trace[i].getAlpha() != 0)
+                    out[i].blend (trace[i]);
         }
     }
 }
@@ -1264,28 +1287,7 @@ void OscilloscopeView::resetPlotColumns (int x0, int x1, bool allRows)
         traceImage.clear ({ x0, rows.getStart(), x1 - x0, rows.getLength() });
         return;
     }
-
-    const juce::Image::BitmapData target (plotImage, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData grid (gridImage, juce::Image::BitmapData::readOnly);
-    const auto background = backgroundColour.getPixelARGB();
-    const int gridX = plotOrigin.x + x0;
-    const int gridColumns = gridX >= 0 ? std::clamp (grid.width - gridX, 0, x1 - x0) : 0;
-
-    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
-    {
-        auto* out = target.getPixelPointer (x0, y);
-        const int gy = plotOrigin.y + y;
-        const auto* under = (gy >= 0 && gy < grid.height && gridColumns > 0)
-                                ? reinterpret_cast<const juce::PixelARGB*> (grid.getPixelPointer (gridX, gy))
-                                : nullptr;
-        for (int i = 0; i < x1 - x0; ++i, out += target.pixelStride)
-        {
-            auto pixel = background;
-            if (under != nullptr && i < gridColumns && under[i].getAlpha() != 0)
-                pixel.blend (under[i]);
-            reinterpret_cast<juce::PixelRGB*> (out)->set (pixel);
-        }
-    }
+    composeColumns (x0, x1 - x0, rows, nullptr, 0);
 }
 
 void OscilloscopeView::resetPlot()

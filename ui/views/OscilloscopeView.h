@@ -195,6 +195,8 @@ protected:
     // The grid with its labels over the whole view, transparent, and the areas it drew on.
     juce::Image gridImage;
     juce::RectangleList<int> gridInk;
+    // The grid's drawn areas within the columns being composed.
+    std::vector<juce::Rectangle<int>> gridPieces;
     // The plot's background, grid and traces, opaque, on the device pixels the paint covers.
     juce::Image plotImage;
     // The traces alone, for a plot off the device pixel grid (then there is no plot image).
@@ -276,6 +278,9 @@ private:
     void renderTraces (int x0, int x1, int endColumn);
     void drawTraceColumns (juce::Graphics& g, int x0, int x1, int endColumn, VisibleRange range, double perPixel);
     void commitStrip (int scratchX, int x, int width, juce::Range<int> rows);
+    // Background, grid and (from `traces` at tracesX) traces into the plot image's columns
+    // [x, x + width) and rows.
+    void composeColumns (int x, int width, juce::Range<int> rows, const juce::Image* traces, int tracesX);
     // Background and grid only, over the trace pixels [x0, x1): in every row, or in the rows that
     // held traces.
     void resetPlotColumns (int x0, int x1, bool allRows);

@@ -25,8 +25,6 @@ constexpr int kRedrawStripMargin = 6;
 // Trace pixels times bands redrawn exactly per tick while strips are pending: about 4 ms of
 // drawing at UI scale 2 on a quiet machine.
 constexpr juce::int64 kRefineBudget = 600000;
-// Wider than this, a tick's new columns are drawn as a likeness first and exactly later.
-constexpr int kDeferredDrawWidth = 2 * kRedrawStripWidth;
 constexpr float kMinZoom = 1.0f;
 constexpr float kMaxZoom = 32.0f;
 constexpr double kMinBpm = 20.0;
@@ -1064,9 +1062,10 @@ void OscilloscopeView::drawColumnsToImage (int a, int b)
         return;
 
     // A jump of the host can leave most of the window to draw in one tick. In a window, where
-    // a long frame stalls the host's interface, that stretch gets a likeness now and its exact
-    // strips over the next ticks.
-    if (x1 - x0 > kDeferredDrawWidth && composited() && ! needsFullRedraw && getPeer() != nullptr)
+    // a long frame stalls the host's interface, a stretch that would take more than two ticks'
+    // redrawing gets a likeness now and its exact strips over the next ticks.
+    const auto cost = static_cast<juce::int64> (x1 - x0) * traceHeight * std::max (1, visibleBandCount());
+    if (cost > 2 * kRefineBudget && composited() && ! needsFullRedraw && getPeer() != nullptr)
     {
         drawLikenessRange (x0, x1);
         for (int strip = x0 / kRedrawStripWidth; strip * kRedrawStripWidth < x1; ++strip)

@@ -1576,7 +1576,8 @@ void OscilloscopeView::markAllStripsPending()
     }
 
     // The picture stays as it is and each strip is redrawn exactly on the following ticks,
-    // background and grid included. Past the trace pixels the plot image has nothing to redraw.
+    // background and grid included. The plot image's last partial column belongs to no strip:
+    // it takes the new grid now.
     resetPlotColumns (traceWidth, plotImage.getWidth(), true);
     std::fill (pendingStrips.begin(), pendingStrips.end(), juce::uint8 { 1 });
     pendingCount = static_cast<int> (pendingStrips.size());

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // The waveform view. Keeps one value per sample of a window that is a note length at the
@@ -19,8 +20,14 @@
 // column. Each sample is split into a primary and a secondary value by the channel mode; the
 // reference signal is split the same way into two ghost traces.
 //
-// Drawing is layered: a cached grid image of the whole view, a cached trace image of the plot
-// into which each tick draws only the columns that changed, and overlays painted every time.
+// Drawing: a cached grid image of the whole view and a cached picture of the plot (background,
+// grid and traces composed, on device pixels) into which each tick draws only the columns that
+// changed, repainting those rows and the sweep. When the whole plot changes, the picture is
+// redrawn exactly a few strips per tick: a zoom or pan moves the old picture along at once
+// (columns new to the view get a quick likeness), a setting leaves it until its strips come.
+// A paint the view did not ask for (a snapshot, an exposed window) finishes the strips it shows
+// first. Where the plot does not sit on whole device pixels the traces are kept in an image of
+// their own, blended at each paint and redrawn whole at once.
 class OscilloscopeView : public AudioVisualizerBase,
                          public IAudioDataSink,
                          public IGhostDataSink,
@@ -144,6 +151,11 @@ protected:
     void drawColumnsToImage (int firstColumn, int endColumn);
     void clearImageRange (int firstColumn, int endColumn);
     void paintDbCursor (juce::Graphics& g);
+    // Repaints an area of the view and remembers that the view asked for it.
+    void invalidate (juce::Rectangle<int> area);
+    void invalidateAll() { invalidate (getLocalBounds()); }
+    // Strips of the plot still waiting for their exact redraw.
+    int getPendingStripCount() const noexcept { return pendingCount; }
 
     // Columns for the current window at a rate, limited to the history.
     int columnsFor (double sampleRate) const;
@@ -180,8 +192,16 @@ protected:
     AudioRingBuffer ghostRing;
     std::vector<float> ghostPrimaryColumns, ghostSecondaryColumns;
     std::array<float, 2> ghostEnvelopes {};
-    juce::Image gridImage, traceImage;
-    // Scratch of a wide trace redraw, one strip at a time.
+    // The grid with its labels over the whole view, transparent, and the areas it drew on.
+    juce::Image gridImage;
+    juce::RectangleList<int> gridInk;
+    // The grid's drawn areas within the columns being composed.
+    std::vector<juce::Rectangle<int>> gridPieces;
+    // The plot's background, grid and traces, opaque, on the device pixels the paint covers.
+    juce::Image plotImage;
+    // The traces alone, for a plot off the device pixel grid (then there is no plot image).
+    juce::Image traceImage;
+    // Scratch of a trace redraw, one strip at a time.
     juce::Image stripImage;
     bool needsFullRedraw = true;
     juce::Rectangle<float> plotArea;
@@ -229,6 +249,7 @@ private:
     LaneRect laneFor (bool primary, float imageHeight) const;
 
     void clearColumns();
+    void takeSamples (int numNewSamples);
     void splitRun (int firstColumn, int count, int historyIndex);
     void decodeGhostRun (int firstColumn, int count, int ghostIndex);
     void runHostLockedSweep (double sampleRate, int historyPos, int historySize, int ghostPos, int ghostSize);
@@ -239,11 +260,119 @@ private:
     void drawBand (juce::Graphics& g, const std::vector<float>& values, LaneRect lane, juce::Colour colour,
                    float alphaFactor, int x0, int x1, int endColumn, VisibleRange range, double perPixel);
     void drawSpectralColumns (juce::Graphics& g, const std::vector<float>& values, const std::vector<float>& hues,
-                              LaneRect lane, int x0, int x1, bool isPrimary, VisibleRange range, double perPixel) const;
+                              LaneRect lane, int x0, int x1, bool isPrimary, VisibleRange range, double perPixel);
     void setScrollAndRedraw (float newScroll);
+
+    // Trace pixels of the plot and where they sit.
+    void updateTraceLayout (float scale, juce::Point<float> phase);
+    bool composited() const noexcept { return plotImage.isValid(); }
+    bool tracesReady() const noexcept { return traceWidth > 0 && (plotImage.isValid() || traceImage.isValid()); }
+    juce::Colour ghostTraceColour() const;
+    juce::Colour bandColour (juce::Colour colour, float alphaFactor) const;
+    int visibleBandCount() const;
+    // The trace pixels [x0, x1) the drawn columns cover; false when there are none.
+    bool tracePixelSpan (int& x0, int& x1) const;
+
+    // Draws the trace pixels [x0, x1) exactly, for columns before endColumn, and puts them in
+    // place: on the plot image over background and grid, or into the trace image.
+    void renderTraces (int x0, int x1, int endColumn);
+    void drawTraceColumns (juce::Graphics& g, int x0, int x1, int endColumn, VisibleRange range, double perPixel);
+    void commitStrip (int scratchX, int x, int width, juce::Range<int> rows);
+    // Background, grid and (from `traces` at tracesX) traces into the plot image's columns
+    // [x, x + width) and rows.
+    void composeColumns (int x, int width, juce::Range<int> rows, const juce::Image* traces, int tracesX);
+    // Background and grid only, over the trace pixels [x0, x1): in every row, or in the rows that
+    // held traces.
+    void resetPlotColumns (int x0, int x1, bool allRows);
+    void resetPlot();
+    void invalidatePlotColumns (int x0, int x1, juce::Range<int> rows);
+
+    // A redraw of the whole plot: at once, or strip by strip over the next ticks.
+    void redrawAllExactly();
+    void markAllStripsPending();
+    void drawLikenessRange (int x0, int x1);
+    // Moves the picture to the zoom and scroll just set from the columns it showed before.
+    bool moveTraces (VisibleRange before);
+    void moveView (float newZoom, float newScroll);
+    void drawLikenessBand (const std::vector<float>& values, LaneRect lane, juce::Colour colour, int x0, int x1,
+                           int endColumn, VisibleRange range, double perPixel);
+    void drawLikenessSpectral (const std::vector<float>& values, const std::vector<float>& hues, LaneRect lane,
+                               bool isPrimary, int x0, int x1, VisibleRange range, double perPixel);
+    void redrawStrip (int strip);
+    void renderStrip (int stripStart, int stripEnd, int lo, int hi, int endColumn, VisibleRange range, double perPixel);
+    void refinePendingStrips();
+    void finishPendingStripsIn (juce::Rectangle<int> area);
+    bool mayShowPendingStrips (const juce::Graphics& g) const;
+
+    // The loop's blanked pixels; kept so that a tick that changes nothing there does nothing.
+    void blankLoopWithin (int x0, int x1);
+    void forgetBlankedIfTouched (int x0, int x1);
+
+    juce::Rectangle<int> sweepOverlayBounds() const;
+    void updateSweepOverlay();
+
+    struct DbCursorLayout
+    {
+        float y = 0.0f;
+        juce::Font font;
+        CursorReadout readout;
+        float lineHeight = 0.0f;
+        juce::Rectangle<float> box;
+    };
+    std::optional<DbCursorLayout> dbCursorLayout() const;
+    juce::Rectangle<int> cursorLineBounds (float y) const;
+    void invalidateDbCursor();
+    // Where the last paint put the translucent overlays.
+    juce::Rectangle<int> paintedCursorLine, paintedCursorBox, paintedScrollBar, paintedOffsetLabel;
 
     // The physical pixel scale of the last paint; the grid and trace images follow it.
     float paintScale = 0.0f;
+
+    int traceWidth = 0;
+    int traceHeight = 0;
+    // The plot image's top left in grid image pixels.
+    juce::Point<int> plotOrigin;
+    // The next redraw of the whole plot is exact: the images are new or drawn at a new scale.
+    bool exactRedrawRequired = true;
+
+    // Per column of the plot image, the rows that hold traces; the others hold background and
+    // grid only, so a tick composes and repaints just the rows a band reaches or left.
+    std::vector<juce::Range<int>> inkRows;
+    // Rows reached by the traces of the strip being drawn, and by those in the scratch image.
+    juce::Range<int> drawnRows, scratchRows;
+    // Rows of the plot image changed since the caller began counting.
+    juce::Range<int> changedRows;
+    // Strips compose every row, not just those with traces (the grid under them is new).
+    bool composeAllRows = false;
+
+    // Scratch of a picture move.
+    std::vector<int> columnMap;
+    std::vector<juce::uint8> rowBuffer;
+    std::vector<juce::Range<int>> inkBuffer;
+
+    std::vector<juce::uint8> pendingStrips;
+    int pendingCount = 0;
+    int refineCursor = 0;
+
+    std::array<juce::Range<int>, 2> blankedRanges {};
+    bool blankedValid = false;
+
+    juce::RectangleList<int> ownInvalidations;
+    juce::Rectangle<int> shownSweepOverlay;
+
+    // What the picture was last drawn with, so that re-applying the same theme redraws nothing.
+    struct TraceLook
+    {
+        juce::Colour primary, secondary, ghost, background, grid, label, axis;
+        float textScale = 0.0f;
+        std::vector<CurveType> order;
+    };
+    TraceLook appliedLook;
+    bool lookApplied = false;
+
+    // Reused by every band so that drawing allocates nothing of ours.
+    juce::Path bandOutline;
+    std::vector<float> bandBottoms, bandXs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeView)
 };

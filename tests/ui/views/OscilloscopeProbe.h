@@ -23,6 +23,7 @@ public:
 
     using OscilloscopeView::channelMode;
     using OscilloscopeView::columnCount;
+    using OscilloscopeView::getPendingStripCount;
     using OscilloscopeView::drawnExtent;
     using OscilloscopeView::ghostPrimaryColumns;
     using OscilloscopeView::ghostRing;
@@ -38,6 +39,7 @@ public:
     using OscilloscopeView::secondaryHues;
     using OscilloscopeView::sweepColumn;
     using OscilloscopeView::traceImage;
+    using OscilloscopeView::plotImage;
     using OscilloscopeView::backgroundColour;
     using OscilloscopeView::gridColour;
 

@@ -6,7 +6,9 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StereoMeteringPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeDataPathTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OscilloscopePictureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectralColorizerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReassignedSpectrogramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaterfallViewTest.cpp

@@ -63,6 +63,12 @@ void writeValue (const juce::String& key, const juce::var& value)
 }
 
 //==============================================================================
+void VelmoAudioProcessorEditor::ContentRoot::paint (juce::Graphics& g)
+{
+    // Inside the UI scale, so the framework leaves out what the opaque views and panels cover.
+    g.fillAll (ColorPalette::background);
+}
+
 void VelmoAudioProcessorEditor::ContentRoot::resized()
 {
     if (onResized)
@@ -692,6 +698,12 @@ void VelmoAudioProcessorEditor::showPhosphorLook (bool on)
 //==============================================================================
 void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // The content root fills its own area: the framework does not leave a transformed child
+    // out of its parent's paint, so only the whole pixels it covers are left out here.
+    const auto covered = contentRoot.getBounds().toFloat().transformedBy (contentRoot.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                   (int) std::floor (covered.getRight()),
+                                                                   (int) std::floor (covered.getBottom())));
     g.fillAll (ColorPalette::background);
 }
 

@@ -69,6 +69,7 @@ public:
 
         std::function<void()> onResized;
 
+        void paint (juce::Graphics& g) override;
         void resized() override;
     };
 

@@ -25,8 +25,8 @@ juce::Colour meterColour (float value)
     return value >= 0.0f ? ColorPalette::primaryGreen : kNegativeColour;
 }
 
-// Moves one opaque pixel towards the colour by the proportion.
-void tint (juce::PixelARGB& pixel, juce::PixelARGB towards, float proportion) noexcept
+// Moves one pixel towards the opaque colour by the proportion.
+void tint (juce::PixelRGB& pixel, juce::PixelARGB towards, float proportion) noexcept
 {
     const auto mix = [proportion] (juce::uint8 from, juce::uint8 to)
     {
@@ -34,8 +34,8 @@ void tint (juce::PixelARGB& pixel, juce::PixelARGB towards, float proportion) no
         return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
     };
 
-    pixel.setARGB (mix (pixel.getAlpha(), towards.getAlpha()), mix (pixel.getRed(), towards.getRed()),
-                   mix (pixel.getGreen(), towards.getGreen()), mix (pixel.getBlue(), towards.getBlue()));
+    pixel.setARGB (255, mix (pixel.getRed(), towards.getRed()), mix (pixel.getGreen(), towards.getGreen()),
+                   mix (pixel.getBlue(), towards.getBlue()));
 }
 
 // Text with two decimals that never reads "-0.00".
@@ -161,7 +161,8 @@ void StereoMeteringPanel::rebuildGonioImage (float scale)
     cachedGonioScale = scale;
 
     const int side = std::max (1, juce::roundToInt ((float) d * scale));
-    juce::Image fresh (juce::Image::ARGB, side, side, true, juce::NativeImageType());
+    // Opaque: drawn as a plain copy.
+    juce::Image fresh (juce::Image::RGB, side, side, true, juce::NativeImageType());
     {
         juce::Graphics g (fresh);
         g.fillAll (ColorPalette::background);
@@ -257,8 +258,8 @@ bool StereoMeteringPanel::drawDots()
         return false;
 
     juce::Image::BitmapData pixels (gonioImage, juce::Image::BitmapData::readWrite);
-    jassert (pixels.pixelStride == (int) sizeof (juce::PixelARGB));
-    const auto rowBytes = (size_t) w * sizeof (juce::PixelARGB);
+    jassert (pixels.pixelStride == (int) sizeof (juce::PixelRGB));
+    const auto rowBytes = (size_t) w * sizeof (juce::PixelRGB);
 
     // With the same dots as last tick the fade may have run its course, the dots redrawing
     // exactly what it took from them: the pass is checked against a copy of the picture, and
@@ -273,13 +274,15 @@ bool StereoMeteringPanel::drawDots()
 
     // Older dots sink into the background a little every tick: each channel becomes the
     // premultiplied fade colour's plus (256 - its alpha) / 256 of its own, rounded down, as
-    // PixelARGB::blend computes it; premultiplied, the sum never passes 255. Written per byte
+    // PixelRGB::blend computes it; premultiplied, the sum never passes 255. Written per byte
     // in fixed runs so that it runs on whole vectors.
     const auto fade = ColorPalette::background.withAlpha (kFadeAlpha).getPixelARGB();
-    constexpr int chunk = 64;
+    juce::PixelRGB fadeColour;
+    fadeColour.set (fade);
+    constexpr int chunk = 16 * (int) sizeof (juce::PixelRGB);
     juce::uint8 fadeBytes[chunk];
-    for (int i = 0; i < chunk; i += 4)
-        std::memcpy (fadeBytes + i, &fade, 4);
+    for (int i = 0; i < chunk; i += (int) sizeof (juce::PixelRGB))
+        std::memcpy (fadeBytes + i, &fadeColour, sizeof (juce::PixelRGB));
     const auto keep = (unsigned) (0x100 - fade.getAlpha());
     const auto fadeBytesAt = [keep, &fadeBytes] (juce::uint8* __restrict bytes, int n)
     {
@@ -315,7 +318,7 @@ bool StereoMeteringPanel::drawDots()
                     continue;
 
                 const float proportion = (dx == 0 && dy == 0) ? 1.0f : (dx == 0 || dy == 0) ? 0.45f : 0.15f;
-                tint (*reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y)), green, proportion);
+                tint (*reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y)), green, proportion);
             }
         }
     }

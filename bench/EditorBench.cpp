@@ -2,7 +2,7 @@
 // tick (each view drains its feed whether shown or not), the reference panel's 33 ms tick,
 // the editor's 200 ms tick, and after each 16 ms tick a paint of what the components
 // invalidated, as a host window's peer paints it. The audio callback that fills the feeds
-// runs between the ticks and is not timed.
+// runs between the ticks and is not timed. Measured after five seconds, in the steady state.
 // "coreShare%" is the timed work's CPU time as a share of one core in real time; "paintedPx" the area
 // painted per tick on average.
 #include "core/AnalyzerSettings.h"
@@ -23,6 +23,7 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kTicksPerSecond = 62; // 16 ms view ticks in one second (62.5)
+constexpr int kWarmupSeconds = 5;
 
 // CPU time of this thread: the timed work runs on it alone, and other load on the machine
 // does not count against it.
@@ -50,14 +51,23 @@ enum class Signal
     Frozen   // music, with the shown view frozen
 };
 
-void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Signal signal = Signal::Music)
+// What is on screen besides the view.
+struct Extras
+{
+    // The side column as users keep it: the loudness panel beside the spectrum and the
+    // oscilloscope, the stereo panel beside the waterfall.
+    bool sidePanel = true;
+    bool preferencePanel = false;
+    bool referencePanel = false;
+};
+
+void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Signal signal = Signal::Music, Extras extras = {})
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     velmo::test::TemporaryHome home;
     storeSetting ("uiScale", (double) uiScale);
-    // The side column as users keep it: the loudness panel beside the spectrum and the
-    // oscilloscope, the stereo panel beside the waterfall.
-    storeSetting (mode == ViewMode::Waterfall ? "meteringVisible" : "lufsVisible", true);
+    storeSetting ("lufsVisible", extras.sidePanel && mode != ViewMode::Waterfall);
+    storeSetting ("meteringVisible", extras.sidePanel && mode == ViewMode::Waterfall);
 
     VelmoAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (kRate, kBlock);
@@ -74,6 +84,10 @@ void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Sig
         editor->getOscilloscope().setFrozen (true);
         editor->getWaterfall().setFrozen (true);
     }
+    if (extras.referencePanel)
+        editor->getFooterBar().referenceToggle.onClick();
+    if (extras.preferencePanel)
+        editor->openPreferencePanel();
     velmo::test::RecordingWindow window (*editor);
 
     // The ticks are driven by hand below.
@@ -93,15 +107,12 @@ void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Sig
     double paintedPixels = 0.0;
     const float level = signal == Signal::Silence ? 0.0f : 1.0f;
 
-    // The first frame paints the whole window; what follows is the steady state.
-    window.paintPending();
-
-    for (auto _ : state)
+    // One second of ticks: the audio of each 16 ms arrives untimed, then the timed work.
+    const auto runSecond = [&] (double& painted)
     {
         double elapsed = 0.0;
         for (int tick = 0; tick < kTicksPerSecond; ++tick)
         {
-            // 16 ms of audio arrive from the audio thread (untimed).
             samplesOwed += static_cast<int> (kRate * 0.016);
             while (samplesOwed >= kBlock)
             {
@@ -127,9 +138,22 @@ void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Sig
                 editor->getReferencePanel().timerCallback();
             if (tick % 12 == 0)
                 editor->timerCallback();
-            paintedPixels += static_cast<double> (window.paintPending());
+            painted += static_cast<double> (window.paintPending());
             elapsed += threadCpuSeconds() - start;
         }
+        return elapsed;
+    };
+
+    // The first frame paints the whole window, and the views take a few seconds to reach
+    // their steady state (the waterfall's history fills in under four): measured after that.
+    window.paintPending();
+    double warmupPixels = 0.0;
+    for (int second = 0; second < kWarmupSeconds; ++second)
+        runSecond (warmupPixels);
+
+    for (auto _ : state)
+    {
+        const double elapsed = runSecond (paintedPixels);
         state.SetIterationTime (elapsed);
         timedSeconds += elapsed;
     }
@@ -147,23 +171,66 @@ void BM_EditorSecond_Waterfall (benchmark::State& s)         { runEditorSecond (
 void BM_EditorSecond_Spectrum_Scale2 (benchmark::State& s)     { runEditorSecond (s, ViewMode::Spectrum, 2.0f); }
 void BM_EditorSecond_Oscilloscope_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Oscilloscope, 2.0f); }
 void BM_EditorSecond_Waterfall_Scale2 (benchmark::State& s)    { runEditorSecond (s, ViewMode::Waterfall, 2.0f); }
-void BM_EditorSecond_Spectrum_Silence (benchmark::State& s)        { runEditorSecond (s, ViewMode::Spectrum, 1.0f, Signal::Silence); }
-void BM_EditorSecond_Spectrum_Silence_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Spectrum, 2.0f, Signal::Silence); }
-void BM_EditorSecond_Oscilloscope_Frozen (benchmark::State& s)        { runEditorSecond (s, ViewMode::Oscilloscope, 1.0f, Signal::Frozen); }
-void BM_EditorSecond_Oscilloscope_Frozen_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Oscilloscope, 2.0f, Signal::Frozen); }
-void BM_EditorSecond_Waterfall_Frozen (benchmark::State& s)        { runEditorSecond (s, ViewMode::Waterfall, 1.0f, Signal::Frozen); }
-void BM_EditorSecond_Waterfall_Frozen_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Waterfall, 2.0f, Signal::Frozen); }
+
+constexpr Extras kNoSide { false, false, false };
+void BM_EditorSecond_Spectrum_NoSide (benchmark::State& s)            { runEditorSecond (s, ViewMode::Spectrum, 1.0f, Signal::Music, kNoSide); }
+void BM_EditorSecond_Oscilloscope_NoSide (benchmark::State& s)        { runEditorSecond (s, ViewMode::Oscilloscope, 1.0f, Signal::Music, kNoSide); }
+void BM_EditorSecond_Waterfall_NoSide (benchmark::State& s)           { runEditorSecond (s, ViewMode::Waterfall, 1.0f, Signal::Music, kNoSide); }
+void BM_EditorSecond_Spectrum_NoSide_Scale2 (benchmark::State& s)     { runEditorSecond (s, ViewMode::Spectrum, 2.0f, Signal::Music, kNoSide); }
+void BM_EditorSecond_Oscilloscope_NoSide_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Oscilloscope, 2.0f, Signal::Music, kNoSide); }
+void BM_EditorSecond_Waterfall_NoSide_Scale2 (benchmark::State& s)    { runEditorSecond (s, ViewMode::Waterfall, 2.0f, Signal::Music, kNoSide); }
+
+void BM_EditorSecond_Spectrum_Silence (benchmark::State& s)            { runEditorSecond (s, ViewMode::Spectrum, 1.0f, Signal::Silence); }
+void BM_EditorSecond_Spectrum_Silence_Scale2 (benchmark::State& s)     { runEditorSecond (s, ViewMode::Spectrum, 2.0f, Signal::Silence); }
+void BM_EditorSecond_Oscilloscope_Silence (benchmark::State& s)        { runEditorSecond (s, ViewMode::Oscilloscope, 1.0f, Signal::Silence); }
+void BM_EditorSecond_Oscilloscope_Silence_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Oscilloscope, 2.0f, Signal::Silence); }
+void BM_EditorSecond_Waterfall_Silence (benchmark::State& s)           { runEditorSecond (s, ViewMode::Waterfall, 1.0f, Signal::Silence); }
+void BM_EditorSecond_Waterfall_Silence_Scale2 (benchmark::State& s)    { runEditorSecond (s, ViewMode::Waterfall, 2.0f, Signal::Silence); }
+void BM_EditorSecond_Spectrum_Frozen (benchmark::State& s)             { runEditorSecond (s, ViewMode::Spectrum, 1.0f, Signal::Frozen); }
+void BM_EditorSecond_Spectrum_Frozen_Scale2 (benchmark::State& s)      { runEditorSecond (s, ViewMode::Spectrum, 2.0f, Signal::Frozen); }
+void BM_EditorSecond_Oscilloscope_Frozen (benchmark::State& s)         { runEditorSecond (s, ViewMode::Oscilloscope, 1.0f, Signal::Frozen); }
+void BM_EditorSecond_Oscilloscope_Frozen_Scale2 (benchmark::State& s)  { runEditorSecond (s, ViewMode::Oscilloscope, 2.0f, Signal::Frozen); }
+void BM_EditorSecond_Waterfall_Frozen (benchmark::State& s)            { runEditorSecond (s, ViewMode::Waterfall, 1.0f, Signal::Frozen); }
+void BM_EditorSecond_Waterfall_Frozen_Scale2 (benchmark::State& s)     { runEditorSecond (s, ViewMode::Waterfall, 2.0f, Signal::Frozen); }
+
+// The preference panel open over the spectrum and the loudness panel, and the reference
+// panel shown, while the host plays silence.
+constexpr Extras kPreferences { true, true, false };
+constexpr Extras kReference { true, false, true };
+void BM_EditorSecond_Preferences_Silence (benchmark::State& s)        { runEditorSecond (s, ViewMode::Spectrum, 1.0f, Signal::Silence, kPreferences); }
+void BM_EditorSecond_Preferences_Silence_Scale2 (benchmark::State& s) { runEditorSecond (s, ViewMode::Spectrum, 2.0f, Signal::Silence, kPreferences); }
+void BM_EditorSecond_Reference_Silence (benchmark::State& s)          { runEditorSecond (s, ViewMode::Spectrum, 1.0f, Signal::Silence, kReference); }
+void BM_EditorSecond_Reference_Silence_Scale2 (benchmark::State& s)   { runEditorSecond (s, ViewMode::Spectrum, 2.0f, Signal::Silence, kReference); }
 }
 
-BENCHMARK (BM_EditorSecond_Spectrum)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (BM_EditorSecond_Oscilloscope)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (BM_EditorSecond_Waterfall)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (BM_EditorSecond_Spectrum_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_EditorSecond_Oscilloscope_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_EditorSecond_Waterfall_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_EditorSecond_Spectrum_Silence)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (BM_EditorSecond_Spectrum_Silence_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_EditorSecond_Oscilloscope_Frozen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (BM_EditorSecond_Oscilloscope_Frozen_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_EditorSecond_Waterfall_Frozen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (BM_EditorSecond_Waterfall_Frozen_Scale2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+#define VELMO_EDITOR_SECOND(name, iterations) \
+    BENCHMARK (name)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (iterations)
+
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_NoSide, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_NoSide, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_NoSide, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_NoSide_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_NoSide_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_NoSide_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_Silence, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_Silence_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_Silence, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_Silence_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_Silence, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_Silence_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_Frozen, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Spectrum_Frozen_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_Frozen, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Oscilloscope_Frozen_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_Frozen, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Waterfall_Frozen_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Preferences_Silence, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Preferences_Silence_Scale2, 3);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Reference_Silence, 5);
+VELMO_EDITOR_SECOND (BM_EditorSecond_Reference_Silence_Scale2, 3);

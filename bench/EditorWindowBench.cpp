@@ -1,9 +1,9 @@
 // The editor in a real window on the X display, as a host shows it: audio arrives on a thread
 // of its own in real time, the framework's timers, repaints and window updates run on the
 // message thread, and the CPU time that thread spends is measured over a few seconds after
-// a second of warm-up. Needs an X server (run the benchmarks under xvfb-run); skipped without.
+// a warm-up. Needs an X server (run the benchmarks under xvfb-run); skipped without.
 // "msgThread%" is the message thread's CPU time as a share of one core; "rssMB" the resident
-// memory at the end.
+// memory at the end (of the whole process: run one case per process to compare it).
 #include "core/AnalyzerSettings.h"
 #include "core/VelmoAudioProcessor.h"
 #include "tests/support/TemporaryHome.h"
@@ -25,7 +25,9 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
-constexpr double kWarmupSeconds = 1.0;
+// Long enough for the views to reach their steady state: the waterfall's history fills in
+// under four seconds, after which silence no longer moves it.
+constexpr double kWarmupSeconds = 5.0;
 constexpr double kMeasuredSeconds = 4.0;
 
 enum class Signal
@@ -97,7 +99,7 @@ private:
 // range(0): view (0 spectrum, 1 oscilloscope, 2 waterfall), range(1): UI scale,
 // range(2): signal, range(3): side panel shown (loudness beside spectrum and scope, stereo
 // beside the waterfall).
-void BM_EditorWindow (benchmark::State& state)
+void runEditorWindow (benchmark::State& state, bool preferencePanel)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     velmo::test::installNonFatalXErrorHandler();
@@ -130,21 +132,35 @@ void BM_EditorWindow (benchmark::State& state)
         editor->getOscilloscope().setFrozen (true);
         editor->getWaterfall().setFrozen (true);
     }
+    if (preferencePanel)
+        editor->openPreferencePanel();
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
 
     AudioFeeder feeder (processor, signal == Signal::Silence ? 0.0f : 0.25f);
     feeder.startThread();
 
+    // The loop a host runs: it sleeps until the next event. (The loop that runs for a given
+    // time instead wakes every millisecond to look at the clock, which no host pays for.)
+    // Two timers on the message thread mark the measured stretch and end the loop.
     auto* mm = juce::MessageManager::getInstance();
     for (auto _ : state)
     {
-        mm->runDispatchLoopUntil (static_cast<int> (kWarmupSeconds * 1000));
-        const auto cpuBefore = threadCpuSeconds();
-        const auto wallBefore = std::chrono::steady_clock::now();
-        mm->runDispatchLoopUntil (static_cast<int> (kMeasuredSeconds * 1000));
-        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
-        const auto cpu = threadCpuSeconds() - cpuBefore;
+        double cpuBefore = 0.0, cpu = 0.0;
+        std::chrono::steady_clock::time_point wallBefore;
+        double wall = 0.0;
+        juce::Timer::callAfterDelay (static_cast<int> (kWarmupSeconds * 1000), [&]
+        {
+            cpuBefore = threadCpuSeconds();
+            wallBefore = std::chrono::steady_clock::now();
+        });
+        juce::Timer::callAfterDelay (static_cast<int> ((kWarmupSeconds + kMeasuredSeconds) * 1000), [&]
+        {
+            wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
+            cpu = threadCpuSeconds() - cpuBefore;
+            mm->stopDispatchLoop();
+        });
+        mm->runDispatchLoop();
         state.SetIterationTime (wall);
         state.counters["msgThread%"] = benchmark::Counter (100.0 * cpu / wall);
     }
@@ -154,13 +170,21 @@ void BM_EditorWindow (benchmark::State& state)
     editor->removeFromDesktop();
     editor.reset();
 }
+
+void BM_EditorWindow (benchmark::State& state) { runEditorWindow (state, false); }
+// The same with the preference panel open over the view.
+void BM_EditorWindowPreferences (benchmark::State& state) { runEditorWindow (state, true); }
 }
 
 BENCHMARK (BM_EditorWindow)
     ->ArgNames ({ "view", "scale", "signal", "side" })
     ->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 }, { 0 }, { 1 } })
-    ->Args ({ 0, 1, 0, 0 })->Args ({ 0, 2, 0, 0 })
-    ->Args ({ 0, 1, 1, 1 })->Args ({ 0, 2, 1, 1 })
-    ->Args ({ 1, 1, 2, 1 })->Args ({ 1, 2, 2, 1 })
-    ->Args ({ 2, 1, 2, 1 })->Args ({ 2, 2, 2, 1 })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 }, { 1 }, { 1 } })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 1, 2 }, { 2 }, { 1 } })
+    ->UseManualTime()->Iterations (1)->Unit (benchmark::kSecond);
+// Idle: the host plays silence behind the panel.
+BENCHMARK (BM_EditorWindowPreferences)
+    ->ArgNames ({ "view", "scale", "signal", "side" })
+    ->ArgsProduct ({ { 0 }, { 1, 2 }, { 1 }, { 1 } })
     ->UseManualTime()->Iterations (1)->Unit (benchmark::kSecond);

@@ -1,5 +1,7 @@
 // One 16 ms tick of the waterfall in its heaviest setting: 8192 points, 240 rows a second,
 // sharpening on and the reference lane shown, so two frames and up to eight rows a tick.
+// And one paint of the whole view with a full history, at the size it has beside the side
+// panel in the default window, at UI scale 1, 2 and 1.5.
 #include "ui/views/WaterfallView.h"
 
 #include <benchmark/benchmark.h>
@@ -66,4 +68,40 @@ void BM_WaterfallTick (benchmark::State& state)
                                                            | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_WaterfallTick)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
+
+// range(0): UI scale in percent, range(1): reference lane shown.
+void BM_WaterfallPaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const float scale = static_cast<float> (state.range (0)) / 100.0f;
+
+    BenchWaterfall view;
+    view.setGhostLaneVisible (state.range (1) != 0);
+    view.setSize (891, 484);
+    view.setSampleRate (48000.0);
+    view.runTick();
+
+    juce::AudioBuffer<float> live (2, 768), reference (2, 768);
+    for (int i = 0; i < 400; ++i)
+    {
+        fillNoise (live, i);
+        fillNoise (reference, 1000 + i);
+        view.pushStereoData (live);
+        view.pushGhostData (reference);
+        view.runTick();
+    }
+
+    // As the window paints it: through the scale, onto an opaque image.
+    juce::Image target (juce::Image::ARGB, juce::roundToInt (891 * scale), juce::roundToInt (484 * scale), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        view.paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (BM_WaterfallPaint)
+    ->ArgNames ({ "scale%", "reference" })
+    ->ArgsProduct ({ { 100, 150, 200 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond);
 } // namespace

@@ -96,6 +96,8 @@ FooterBar::FooterBar (IChannelDisplayState& channelDisplayState, juce::AudioProc
       lufsToggle ("LUFS", ColorPalette::blueAccent),
       stereoToggle ("STEREO", ColorPalette::primaryGreen)
 {
+    // paint fills the whole bar, so the window is not drawn under it.
+    setOpaque (true);
     viewModePill.setLeftIcon (Icons::spectrum, kIconWidth);
     viewModePill.setSelectedIndex (0);
     viewModePill.onSelect = [this] (int index) { selectViewMode (index); };

@@ -27,6 +27,8 @@ HeaderBar::HeaderBar (std::function<void()> settingsAction)
       settingsButton ("SETTINGS", ColorPalette::textDimmed),
       helpButton ("Help", ColorPalette::textDimmed)
 {
+    // paint fills the whole bar, so the window is not drawn under it.
+    setOpaque (true);
     snapshotButton.setIcon (Icons::camera);
     settingsButton.setIcon (Icons::gear);
     helpButton.setIcon (Icons::questionMark);

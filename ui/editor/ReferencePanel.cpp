@@ -80,6 +80,8 @@ juce::String captionFor (const juce::String& path)
 ReferencePanel::ReferencePanel (ReferencePlayer& referencePlayer, const ILufsSource& loudness)
     : player (referencePlayer), lufsSource (loudness)
 {
+    // paint fills the whole panel, so the window is not drawn under it.
+    setOpaque (true);
     loader.startThread (juce::Thread::Priority::low);
 
     takeThemeAccents();
@@ -506,11 +508,14 @@ void ReferencePanel::handleRegionChanged (bool finished)
 
 void ReferencePanel::updateMatchGain (bool force)
 {
+    // Called every second: the readout is repainted only when the gain it shows moved.
+    const float before = matchGainDb;
     if (! matchButton.getToggleState())
     {
         matchGainDb = 0.0f;
         writeGainToPlayer();
-        repaint (getTrimZone());
+        if (matchGainDb != before)
+            repaint (getTrimZone());
         return;
     }
 
@@ -527,7 +532,8 @@ void ReferencePanel::updateMatchGain (bool force)
 
     matchGainDb = juce::jlimit (-kMatchLimitDb, kMatchLimitDb, output - reference);
     writeGainToPlayer();
-    repaint (getTrimZone());
+    if (matchGainDb != before)
+        repaint (getTrimZone());
 }
 
 void ReferencePanel::writeGainToPlayer()

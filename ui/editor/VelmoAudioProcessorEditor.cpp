@@ -65,9 +65,7 @@ void writeValue (const juce::String& key, const juce::var& value)
 //==============================================================================
 void VelmoAudioProcessorEditor::ContentRoot::paint (juce::Graphics& g)
 {
-    // Painted here rather than by the editor: the framework leaves out the areas of opaque
-    // children only within an untransformed parent, so under the UI scale the editor's fill
-    // would run beneath every view on every repaint.
+    // Inside the UI scale, so the framework leaves out what the opaque views and panels cover.
     g.fillAll (ColorPalette::background);
 }
 
@@ -700,12 +698,12 @@ void VelmoAudioProcessorEditor::showPhosphorLook (bool on)
 //==============================================================================
 void VelmoAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // Only the slivers that the scaled content root leaves uncovered.
-    const auto covered = getLocalArea (&contentRoot, contentRoot.getLocalBounds().toFloat());
-    const auto inside = juce::Rectangle<int>::leftTopRightBottom (
-        static_cast<int> (std::ceil (covered.getX())), static_cast<int> (std::ceil (covered.getY())),
-        static_cast<int> (std::floor (covered.getRight())), static_cast<int> (std::floor (covered.getBottom())));
-    g.excludeClipRegion (inside);
+    // The content root fills its own area: the framework does not leave a transformed child
+    // out of its parent's paint, so only the whole pixels it covers are left out here.
+    const auto covered = contentRoot.getBounds().toFloat().transformedBy (contentRoot.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                   (int) std::floor (covered.getRight()),
+                                                                   (int) std::floor (covered.getBottom())));
     g.fillAll (ColorPalette::background);
 }
 

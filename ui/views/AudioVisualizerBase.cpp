@@ -43,7 +43,32 @@ void AudioVisualizerBase::setPhosphorEnabled (bool on)
 void AudioVisualizerBase::timerCallback()
 {
     if (runTick())
-        repaint();
+        repaintUncovered (getLocalBounds());
+}
+
+void AudioVisualizerBase::repaintUncovered (juce::Rectangle<int> area)
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr || isTransformed())
+    {
+        repaint (area);
+        return;
+    }
+
+    // In the parent's coordinates; the siblings in front are the ones after this one. The
+    // list keeps its storage, so a steady tick allocates nothing here.
+    uncoveredArea.clear();
+    uncoveredArea.add (area.getIntersection (getLocalBounds()) + getPosition());
+    for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
+    {
+        const auto* sibling = parent->getChildComponent (i);
+        // As the framework decides what a sibling hides when it paints.
+        if (sibling->isVisible() && sibling->isOpaque() && ! sibling->isTransformed() && sibling->getAlpha() >= 1.0f)
+            uncoveredArea.subtract (sibling->getBounds());
+    }
+
+    for (const auto& r : uncoveredArea)
+        repaint (r - getPosition());
 }
 
 bool AudioVisualizerBase::runTick()

@@ -53,6 +53,11 @@ protected:
     // One tick without the repaint; returns whether the view needs one.
     bool runTick();
 
+    // Repaints the part of the area (in this component's coordinates) that no opaque
+    // component in front of this one covers: a panel open over the view is not redrawn
+    // under it on every tick.
+    void repaintUncovered (juce::Rectangle<int> area);
+
     AudioRingBuffer ring;
     double currentSampleRate = 44100.0;
     // Set by a view to force one repaint on the next tick.
@@ -62,6 +67,7 @@ private:
     void applyPhosphorEffect();
 
     std::atomic<double> pendingSampleRate { 0.0 };
+    juce::RectangleList<int> uncoveredArea;
     std::vector<float> vignetteColumns;
     std::array<float, 256> phosphorLut {};
     bool phosphorLutReady = false;

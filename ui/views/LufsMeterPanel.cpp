@@ -173,6 +173,9 @@ LufsMeterPanel::LufsMeterPanel (ILufsSource& lufsSource)
       lufsPill ("LUFS", ColorPalette::textDimmed, 12.0f),
       luPill ("LU", ColorPalette::textDimmed, 12.0f)
 {
+    // paintContent fills the whole panel, so the window is not drawn under it.
+    setOpaque (true);
+
     resetButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     resetButton.setTooltip ("Reset integrated LUFS, max trackers and histogram");
     resetButton.onClick = [this] { source.resetIntegratedLoudness(); };
@@ -264,17 +267,43 @@ void LufsMeterPanel::updateUnitToggleTooltip()
 
 void LufsMeterPanel::processDrainedData (int)
 {
-    shortTermLufs = source.getShortTermLufs();
-    integratedLufs = source.getIntegratedLufs();
-    plrDb = source.getPlrDb();
-    crestDb = source.getCrestFactorDb();
-    loudnessRangeLu = source.getLoudnessRangeLu();
-    averagePlrDb = source.getAveragePlrDb();
-    momentaryMaxLufs = source.getMomentaryMaxLufs();
-    shortTermMaxLufs = source.getShortTermMaxLufs();
-    peakMaxDb = source.getPeakMaxDb();
-    dcOffsetDb = source.getDcOffsetDb();
-    needsRepaint = true;
+    // The meter measures every 100 ms and holds its values between: most ticks change
+    // nothing, and a change repaints only the bar, card or row that shows it.
+    const auto take = [] (float& shown, float value)
+    {
+        const bool changed = shown != value && ! (std::isnan (shown) && std::isnan (value));
+        shown = value;
+        return changed;
+    };
+    const auto barArea = barColumn.withWidth (barColumn.getWidth() + kColumnGap); // with the marker beside it
+
+    bool bar = false;
+    const auto card = [&] (int index, bool changed, bool onBar)
+    {
+        if (changed)
+            repaintUncovered (cardBounds[(size_t) index]);
+        bar = bar || (changed && onBar);
+    };
+    const auto tracker = [&] (int index, bool changed)
+    {
+        if (changed)
+            repaintUncovered (metricBounds[(size_t) index]);
+        bar = bar || (changed && selectedMetric == index);
+    };
+
+    card (0, take (shortTermLufs, source.getShortTermLufs()), true);
+    card (1, take (integratedLufs, source.getIntegratedLufs()), true);
+    card (2, take (loudnessRangeLu, source.getLoudnessRangeLu()), false);
+    card (3, take (plrDb, source.getPlrDb()), false);
+    card (4, take (averagePlrDb, source.getAveragePlrDb()), false);
+    card (5, take (crestDb, source.getCrestFactorDb()), false);
+    card (6, take (dcOffsetDb, source.getDcOffsetDb()), false);
+    tracker (MomentaryMax, take (momentaryMaxLufs, source.getMomentaryMaxLufs()));
+    tracker (ShortTermMax, take (shortTermMaxLufs, source.getShortTermMaxLufs()));
+    tracker (PeakMax, take (peakMaxDb, source.getPeakMaxDb()));
+
+    if (bar)
+        repaintUncovered (barArea);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,8 +25,8 @@ juce::Colour meterColour (float value)
     return value >= 0.0f ? ColorPalette::primaryGreen : kNegativeColour;
 }
 
-// Moves one opaque pixel towards the colour by the proportion.
-void tint (juce::PixelARGB& pixel, juce::PixelARGB towards, float proportion) noexcept
+// Moves one pixel towards the opaque colour by the proportion.
+void tint (juce::PixelRGB& pixel, juce::PixelARGB towards, float proportion) noexcept
 {
     const auto mix = [proportion] (juce::uint8 from, juce::uint8 to)
     {
@@ -33,8 +34,8 @@ void tint (juce::PixelARGB& pixel, juce::PixelARGB towards, float proportion) no
         return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
     };
 
-    pixel.setARGB (mix (pixel.getAlpha(), towards.getAlpha()), mix (pixel.getRed(), towards.getRed()),
-                   mix (pixel.getGreen(), towards.getGreen()), mix (pixel.getBlue(), towards.getBlue()));
+    pixel.setARGB (255, mix (pixel.getRed(), towards.getRed()), mix (pixel.getGreen(), towards.getGreen()),
+                   mix (pixel.getBlue(), towards.getBlue()));
 }
 
 // Text with two decimals that never reads "-0.00".
@@ -60,6 +61,9 @@ StereoMeteringPanel::StereoMeteringPanel()
       fftBufferLeft ((size_t) kFftSize * 2, 0.0f),
       fftBufferRight ((size_t) kFftSize * 2, 0.0f)
 {
+    // paintContent fills the whole panel, so the window is not drawn under it.
+    setOpaque (true);
+
     // Symmetric Hann, scaled to unit mean so band powers do not depend on the window.
     double sum = 0.0;
     for (int i = 0; i < kFftSize; ++i)
@@ -102,6 +106,7 @@ void StereoMeteringPanel::setGoniometerMode (GoniometerMode mode)
 
     goniometerMode = mode;
     polarBins.fill (0.0f);
+    dotsSettled = false;
 
     if (gonioImage.isValid())
     {
@@ -156,7 +161,8 @@ void StereoMeteringPanel::rebuildGonioImage (float scale)
     cachedGonioScale = scale;
 
     const int side = std::max (1, juce::roundToInt ((float) d * scale));
-    juce::Image fresh (juce::Image::ARGB, side, side, true, juce::NativeImageType());
+    // Opaque: drawn as a plain copy.
+    juce::Image fresh (juce::Image::RGB, side, side, true, juce::NativeImageType());
     {
         juce::Graphics g (fresh);
         g.fillAll (ColorPalette::background);
@@ -166,34 +172,53 @@ void StereoMeteringPanel::rebuildGonioImage (float scale)
 
     gonioImage = fresh;
     cachedBackground = ColorPalette::background;
+    dotsSettled = false;
 }
 
 //==============================================================================
 void StereoMeteringPanel::processDrainedData (int numNewSamples)
 {
-    if (numNewSamples > 0)
-        needsRepaint = true;
-
     if (numNewSamples <= 0)
         return;
 
     const double dt = currentSampleRate > 1.0 ? numNewSamples / currentSampleRate : (double) numNewSamples;
 
+    bool gonioChanged = false;
     if (goniometerMode == GoniometerMode::Polar)
-        updatePolarBins (dt);
+        gonioChanged = updatePolarBins (dt);
     else if (gonioImage.isValid())
-        drawDots();
+        gonioChanged = drawDots();
 
-    updateCorrelation();
-    updateBandCorrelation (dt);
+    const bool correlationChanged = updateCorrelation();
+    const bool bandsChanged = updateBandCorrelation (dt);
+
+    if (gonioChanged)
+        repaintUncovered (gonioArea);
+    if (correlationChanged)
+        repaintUncovered (correlationBar());
+    if (bandsChanged)
+        repaintUncovered (bandArea());
 }
 
-void StereoMeteringPanel::drawDots()
+bool StereoMeteringPanel::historyIsSilent() const noexcept
 {
+    const int n = ring.getHistorySize();
+    const float* left = ring.getHistoryL();
+    const float* right = ring.getHistoryR();
+    for (int i = 0; i < n; ++i)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    return true;
+}
+
+bool StereoMeteringPanel::drawDots()
+{
+    bool changed = false;
     if (ColorPalette::background != cachedBackground)
     {
         gonioImage.clear (gonioImage.getBounds(), ColorPalette::background);
         cachedBackground = ColorPalette::background;
+        changed = true;
     }
 
     const int w = gonioImage.getWidth();
@@ -202,24 +227,15 @@ void StereoMeteringPanel::drawDots()
     const float halfH = (float) h / 2.0f;
     const float radius = kDotRadiusShare * (float) w / 2.0f;
 
-    juce::Image::BitmapData pixels (gonioImage, juce::Image::BitmapData::readWrite);
-
-    // Older dots sink into the background a little every tick.
-    const auto fade = ColorPalette::background.withAlpha (kFadeAlpha).getPixelARGB();
-    for (int y = 0; y < h; ++y)
-    {
-        auto* line = pixels.getLinePointer (y);
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<juce::PixelARGB*> (line + x * pixels.pixelStride)->blend (fade);
-    }
-
-    const auto green = ColorPalette::primaryGreen.getPixelARGB();
     const int historySize = ring.getHistorySize();
     const int oldest = ring.getHistoryWritePos();
     const float* left = ring.getHistoryL();
     const float* right = ring.getHistoryR();
     const int m = std::min (historySize, kGonioSamples);
 
+    // Where this tick's dots go; the same dots over a settled image change nothing.
+    bool sameDots = ! changed;
+    int count = 0;
     for (int i = 0; i < m; i += 4)
     {
         const int index = ((oldest - m + i) % historySize + historySize) % historySize;
@@ -232,8 +248,62 @@ void StereoMeteringPanel::drawDots()
         if (! (fx > -2.0f && fx < (float) w + 2.0f && fy > -2.0f && fy < (float) h + 2.0f))
             continue;
 
-        const int cx = juce::roundToInt (fx);
-        const int cy = juce::roundToInt (fy);
+        const juce::Point<int> centre { juce::roundToInt (fx), juce::roundToInt (fy) };
+        sameDots = sameDots && count < numDots && dotCentres[(size_t) count] == centre;
+        dotCentres[(size_t) count++] = centre;
+    }
+    sameDots = sameDots && count == numDots;
+    numDots = count;
+    if (sameDots && dotsSettled)
+        return false;
+
+    juce::Image::BitmapData pixels (gonioImage, juce::Image::BitmapData::readWrite);
+    jassert (pixels.pixelStride == (int) sizeof (juce::PixelRGB));
+    const auto rowBytes = (size_t) w * sizeof (juce::PixelRGB);
+
+    // With the same dots as last tick the fade may have run its course, the dots redrawing
+    // exactly what it took from them: the pass is checked against a copy of the picture, and
+    // once it changes nothing it is not run again while the same dots keep coming.
+    const bool check = sameDots;
+    if (check)
+    {
+        settleCheck.resize (rowBytes * (size_t) h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy (settleCheck.data() + rowBytes * (size_t) y, pixels.getLinePointer (y), rowBytes);
+    }
+
+    // Older dots sink into the background a little every tick: each channel becomes the
+    // premultiplied fade colour's plus (256 - its alpha) / 256 of its own, rounded down, as
+    // PixelRGB::blend computes it; premultiplied, the sum never passes 255. Written per byte
+    // in fixed runs so that it runs on whole vectors.
+    const auto fade = ColorPalette::background.withAlpha (kFadeAlpha).getPixelARGB();
+    juce::PixelRGB fadeColour;
+    fadeColour.set (fade);
+    constexpr int chunk = 16 * (int) sizeof (juce::PixelRGB);
+    juce::uint8 fadeBytes[chunk];
+    for (int i = 0; i < chunk; i += (int) sizeof (juce::PixelRGB))
+        std::memcpy (fadeBytes + i, &fadeColour, sizeof (juce::PixelRGB));
+    const auto keep = (unsigned) (0x100 - fade.getAlpha());
+    const auto fadeBytesAt = [keep, &fadeBytes] (juce::uint8* __restrict bytes, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            bytes[i] = (juce::uint8) (fadeBytes[i] + ((bytes[i] * keep) >> 8));
+    };
+    for (int y = 0; y < h; ++y)
+    {
+        auto* line = pixels.getLinePointer (y);
+        const int bytes = (int) rowBytes;
+        int i = 0;
+        for (; i + chunk <= bytes; i += chunk)
+            fadeBytesAt (line + i, chunk);
+        fadeBytesAt (line + i, bytes - i);
+    }
+
+    const auto green = ColorPalette::primaryGreen.getPixelARGB();
+    for (int i = 0; i < count; ++i)
+    {
+        const int cx = dotCentres[(size_t) i].x;
+        const int cy = dotCentres[(size_t) i].y;
 
         for (int dy = -1; dy <= 1; ++dy)
         {
@@ -248,13 +318,28 @@ void StereoMeteringPanel::drawDots()
                     continue;
 
                 const float proportion = (dx == 0 && dy == 0) ? 1.0f : (dx == 0 || dy == 0) ? 0.45f : 0.15f;
-                tint (*reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y)), green, proportion);
+                tint (*reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y)), green, proportion);
             }
         }
     }
+
+    if (check)
+    {
+        bool same = ! changed;
+        for (int y = 0; y < h && same; ++y)
+            same = std::memcmp (settleCheck.data() + rowBytes * (size_t) y, pixels.getLinePointer (y), rowBytes) == 0;
+        changed = ! same;
+    }
+    else
+    {
+        changed = true;
+    }
+
+    dotsSettled = ! changed;
+    return changed;
 }
 
-void StereoMeteringPanel::updatePolarBins (double dt)
+bool StereoMeteringPanel::updatePolarBins (double dt)
 {
     std::array<float, kNumPolarBins> fresh {};
 
@@ -296,9 +381,23 @@ void StereoMeteringPanel::updatePolarBins (double dt)
     const float keep = dt > 0.0 ? (float) std::exp (-dt / kPolarTimeConstant) : 1.0f;
     for (size_t k = 0; k < fresh.size(); ++k)
         polarBins[k] += (1.0f - keep) * (fresh[k] - polarBins[k]);
+
+    // The outline's reach in steps of 1/1024 pixel, well below what an anti-aliased edge
+    // shows even at four times the size: a histogram decaying in silence soon stops moving.
+    const float ring90 = 0.9f * 0.5f * (float) gonioArea.getWidth();
+    const bool outline = std::any_of (polarBins.begin(), polarBins.end(), [] (float b) { return b > 0.0f; });
+    bool changed = outline != shownPolarOutline;
+    for (size_t k = 0; k < polarBins.size(); ++k)
+    {
+        const int reach = juce::roundToInt (juce::jlimit (0.0f, 1.0e6f, ring90 * polarBins[k] * 1024.0f));
+        changed = changed || reach != shownPolarReach[k];
+        shownPolarReach[k] = reach;
+    }
+    shownPolarOutline = outline;
+    return changed;
 }
 
-void StereoMeteringPanel::updateCorrelation()
+bool StereoMeteringPanel::updateCorrelation()
 {
     const int historySize = ring.getHistorySize();
     const float* left = ring.getHistoryL();
@@ -321,26 +420,41 @@ void StereoMeteringPanel::updateCorrelation()
         c = juce::jlimit (-1.0, 1.0, sLR / denominator);
 
     correlation = kCorrelationSmoothing * correlation + (1.0f - kCorrelationSmoothing) * (float) c;
+
+    // Below half a hundredth the meter reads "0.00" and draws no bar, whatever the value.
+    const float shown = std::abs (correlation) < 0.005f ? 0.0f : correlation;
+    const bool changed = shown != shownCorrelation;
+    shownCorrelation = shown;
+    return changed;
 }
 
-void StereoMeteringPanel::updateBandCorrelation (double dt)
+bool StereoMeteringPanel::updateBandCorrelation (double dt)
 {
     const int historySize = ring.getHistorySize();
     const int oldest = ring.getHistoryWritePos();
     const float* left = ring.getHistoryL();
     const float* right = ring.getHistoryR();
 
-    for (int k = 0; k < kFftSize; ++k)
+    // A window of zeros transforms to zeros: silence needs no transform.
+    if (historyIsSilent())
     {
-        const int index = (oldest + k) % historySize;
-        fftBufferLeft[(size_t) k] = left[index] * window[(size_t) k];
-        fftBufferRight[(size_t) k] = right[index] * window[(size_t) k];
+        std::fill (fftBufferLeft.begin(), fftBufferLeft.end(), 0.0f);
+        std::fill (fftBufferRight.begin(), fftBufferRight.end(), 0.0f);
     }
-    std::fill (fftBufferLeft.begin() + kFftSize, fftBufferLeft.end(), 0.0f);
-    std::fill (fftBufferRight.begin() + kFftSize, fftBufferRight.end(), 0.0f);
+    else
+    {
+        for (int k = 0; k < kFftSize; ++k)
+        {
+            const int index = (oldest + k) % historySize;
+            fftBufferLeft[(size_t) k] = left[index] * window[(size_t) k];
+            fftBufferRight[(size_t) k] = right[index] * window[(size_t) k];
+        }
+        std::fill (fftBufferLeft.begin() + kFftSize, fftBufferLeft.end(), 0.0f);
+        std::fill (fftBufferRight.begin() + kFftSize, fftBufferRight.end(), 0.0f);
 
-    fft.performRealOnlyForwardTransform (fftBufferLeft.data(), true);
-    fft.performRealOnlyForwardTransform (fftBufferRight.data(), true);
+        fft.performRealOnlyForwardTransform (fftBufferLeft.data(), true);
+        fft.performRealOnlyForwardTransform (fftBufferRight.data(), true);
+    }
 
     const double rate = currentSampleRate;
     const double binWidth = rate / kFftSize;
@@ -376,11 +490,42 @@ void StereoMeteringPanel::updateBandCorrelation (double dt)
             band += (float) ((1.0 - std::exp (-dt / tau)) * (v - band));
         }
     }
+
+    // A bar under half a pixel is not drawn, whatever its value.
+    const float height = (float) bandArea().getHeight();
+    bool changed = false;
+    for (size_t j = 0; j < bandCorrelation.size(); ++j)
+    {
+        const float v = juce::jlimit (-1.0f, 1.0f, bandCorrelation[j]);
+        const float shown = std::abs (v) * 0.5f * height > 0.5f ? v : 0.0f;
+        changed = changed || shown != shownBands[j];
+        shownBands[j] = shown;
+    }
+    return changed;
 }
 
 //==============================================================================
+juce::Rectangle<int> StereoMeteringPanel::correlationBar() const
+{
+    const auto s = correlationSection;
+    const int t = std::min (kTitleHeight, s.getHeight());
+    const int r = s.getHeight() - t;
+    const int l = std::min (kTitleHeight, r);
+    return { s.getX() + 4, s.getY() + t + 2, std::max (0, s.getWidth() - 8), std::max (0, r - l - 4) };
+}
+
+juce::Rectangle<int> StereoMeteringPanel::bandArea() const
+{
+    const auto s = bandSection;
+    const int t = std::min (kTitleHeight, s.getHeight());
+    const int r = s.getHeight() - t;
+    const int l = std::min (kTitleHeight, r);
+    return { s.getX() + 4, s.getY() + t + 2, std::max (0, s.getWidth() - 8), std::max (0, r - l - 4) };
+}
+
 void StereoMeteringPanel::paintContent (juce::Graphics& g)
 {
+    // The one background fill: the sections draw on it without filling their parts again.
     g.fillAll (ColorPalette::background);
 
     if (gonioImage.isValid())
@@ -390,10 +535,16 @@ void StereoMeteringPanel::paintContent (juce::Graphics& g)
             rebuildGonioImage (scale);
     }
 
+    // A tick repaints one section at a time: the others are left out, with a margin for
+    // text that reaches past its section and the border line drawn under each one.
+    const auto near = [&g] (juce::Rectangle<int> section) { return g.clipRegionIntersects (section.expanded (0, kTitleHeight)); };
     const auto font = Typography::makeFixedFont (14.0f * Typography::textScale);
-    paintGoniometer (g, font);
-    paintCorrelation (g, font);
-    paintBands (g, font);
+    if (near (gonioSection))
+        paintGoniometer (g, font);
+    if (near (correlationSection))
+        paintCorrelation (g, font);
+    if (near (bandSection))
+        paintBands (g, font);
 }
 
 void StereoMeteringPanel::paintGoniometer (juce::Graphics& g, juce::Font font)
@@ -401,9 +552,6 @@ void StereoMeteringPanel::paintGoniometer (juce::Graphics& g, juce::Font font)
     g.setFont (font);
     g.setColour (ColorPalette::textMuted);
     g.drawText ("Goniometer", gonioSection.withHeight (kTitleHeight), juce::Justification::centred, true);
-
-    g.setColour (ColorPalette::background);
-    g.fillRect (gonioArea);
 
     const auto area = gonioArea.toFloat();
     const int d = gonioArea.getWidth();
@@ -482,9 +630,7 @@ void StereoMeteringPanel::paintCorrelation (juce::Graphics& g, juce::Font font)
 
     const int r = s.getHeight() - t;
     const int l = std::min (kTitleHeight, r);
-    const juce::Rectangle<int> bar (s.getX() + 4, s.getY() + t + 2, std::max (0, s.getWidth() - 8), std::max (0, r - l - 4));
-    g.setColour (ColorPalette::background);
-    g.fillRect (bar);
+    const auto bar = correlationBar();
 
     const auto barF = bar.toFloat();
     const float centre = barF.getX() + 0.5f * barF.getWidth();
@@ -529,7 +675,7 @@ void StereoMeteringPanel::paintBands (juce::Graphics& g, juce::Font font)
 
     const int r = s.getHeight() - t;
     const int l = std::min (kTitleHeight, r);
-    const juce::Rectangle<int> area (s.getX() + 4, s.getY() + t + 2, std::max (0, s.getWidth() - 8), std::max (0, r - l - 4));
+    const auto area = bandArea();
     const float columnWidth = (float) area.getWidth() / (float) kNumBands;
     const float top = (float) area.getY();
     const float height = (float) area.getHeight();
@@ -540,9 +686,6 @@ void StereoMeteringPanel::paintBands (juce::Graphics& g, juce::Font font)
         const float columnX = (float) area.getX() + (float) j * columnWidth;
         const float barX = columnX + 1.0f;
         const float barWidth = columnWidth - 2.0f;
-
-        g.setColour (ColorPalette::background);
-        g.fillRect (juce::Rectangle<float> (barX, top, barWidth, height));
 
         const float v = juce::jlimit (-1.0f, 1.0f, bandCorrelation[(size_t) j]);
         const float barHeight = std::abs (v) * 0.5f * height;

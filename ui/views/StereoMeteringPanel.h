@@ -13,7 +13,8 @@
 // The stereo view of the metering column: a goniometer (fading dots of the recent samples or
 // a polar histogram of the stereo angle), a correlation meter over the last 8192 samples and
 // the correlation in ten octave bands. Fed the signal as heard; analyses on every tick, also
-// while hidden, so it shows current values the moment it appears.
+// while hidden, so it shows current values the moment it appears. Each of the three sections
+// is repainted only when what it shows changed.
 class StereoMeteringPanel : public AudioVisualizerBase,
                             public IAudioDataSink
 {
@@ -61,10 +62,15 @@ private:
     // stretches the old picture into it so the persistence survives.
     void rebuildGonioImage (float scale);
     float displayScale() const;
-    void drawDots();
-    void updatePolarBins (double dt);
-    void updateCorrelation();
-    void updateBandCorrelation (double dt);
+    // Each returns whether the picture of its section changed.
+    bool drawDots();
+    bool updatePolarBins (double dt);
+    bool updateCorrelation();
+    bool updateBandCorrelation (double dt);
+
+    bool historyIsSilent() const noexcept;
+    juce::Rectangle<int> correlationBar() const;
+    juce::Rectangle<int> bandArea() const;
 
     void paintGoniometer (juce::Graphics& g, juce::Font font);
     void paintCorrelation (juce::Graphics& g, juce::Font font);
@@ -85,6 +91,19 @@ private:
 
     float correlation = 0.0f;
     std::array<float, kNumBands> bandCorrelation {};
+
+    // What the sections show, as far as it decides their pixels, from the last tick.
+    float shownCorrelation = 0.0f;
+    std::array<float, kNumBands> shownBands {};
+    std::array<int, kNumPolarBins> shownPolarReach {};
+    bool shownPolarOutline = false;
+    // The dots of the last tick, and whether fading and drawing them left the picture as it
+    // was: it then stays so while the same dots keep arriving (a held or silent signal).
+    std::array<juce::Point<int>, kGonioSamples / 4> dotCentres;
+    int numDots = -1;
+    bool dotsSettled = false;
+    // The picture before a pass with the same dots, to see whether the pass changed it.
+    std::vector<juce::uint8> settleCheck;
 
     juce::Rectangle<int> gonioSection, correlationSection, bandSection;
 

@@ -34,6 +34,12 @@ constexpr int kLaneGap = 4;
 constexpr float kAxisFontHeight = 12.0f;
 constexpr float kMinorLineAlpha = 0.72f;
 
+// The block strip's size: large enough that few strips make a lane, small enough to stay in
+// the cache between being written and being drawn.
+constexpr int kStripBytes = 128 * 1024;
+// The reference lane's first rows, where its caption is drawn before the grid lines over it.
+constexpr int kCaptionRows = 32;
+
 struct ColourStop
 {
     float position;
@@ -92,6 +98,47 @@ inline void writePixel (juce::uint8* pixel, juce::Image::PixelFormat format, juc
         reinterpret_cast<juce::PixelRGB*> (pixel)->set (colour);
     else
         reinterpret_cast<juce::PixelARGB*> (pixel)->set (colour);
+}
+
+// Writes each of `count` pixels of `stride` bytes `times` times side by side.
+void widenRow (const juce::uint8* in, juce::uint8* out, int count, int stride, int times) noexcept
+{
+    if (times == 1)
+    {
+        std::memcpy (out, in, static_cast<size_t> (count * stride));
+        return;
+    }
+
+    if (times == 2 && stride == 3 && count > 1)
+    {
+        // Four bytes at a time; each store runs one byte into the next pixel, which the
+        // next store overwrites. The last pixel is copied on its own so nothing runs past.
+        for (int i = 0; i < count - 1; ++i, in += 3, out += 6)
+        {
+            juce::uint32 pixel;
+            std::memcpy (&pixel, in, 4);
+            std::memcpy (out, &pixel, 4);
+            std::memcpy (out + 3, &pixel, 4);
+        }
+        std::memcpy (out, in, 3);
+        std::memcpy (out + 3, in, 3);
+        return;
+    }
+
+    for (int i = 0; i < count; ++i, in += stride)
+        for (int j = 0; j < times; ++j, out += stride)
+            std::memcpy (out, in, static_cast<size_t> (stride));
+}
+
+bool historyIsSilent (const AudioRingBuffer& source) noexcept
+{
+    const int n = source.getHistorySize();
+    const float* left = source.getHistoryL();
+    const float* right = source.getHistoryR();
+    for (int i = 0; i < n; ++i)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -257,6 +304,7 @@ void WaterfallView::setDisplayBrightness (float brightness)
 
 void WaterfallView::recomputeRange()
 {
+    mainRowIsOfSilence = ghostRowIsOfSilence = false;
     const double rate = currentSampleRate;
     const auto binWidth = static_cast<float> (rate / static_cast<double> (fftSize));
     displayRange.minFreq = binWidth > 0.0f ? std::max (binWidth, kRequestedMinFreq) : kRequestedMinFreq;
@@ -268,6 +316,24 @@ void WaterfallView::recomputeRange()
 
     displayRange.maxFreq = std::max (top, displayRange.minFreq + 1.0f);
     displayRange.log2Span = std::log2 (displayRange.maxFreq / displayRange.minFreq);
+    rebuildGridLines();
+}
+
+void WaterfallView::rebuildGridLines()
+{
+    gridLines.clear();
+    const auto& range = displayRange;
+    const auto plotX = static_cast<float> (plotArea.getX());
+    const auto plotWidth = static_cast<float> (plotArea.getWidth());
+    const auto columnOf = [&] (float f) { return juce::roundToInt (plotX + range.frequencyToX (f, plotWidth)); };
+
+    for (const float f : SpectrumGrid::minorFrequencies (range))
+        gridLines.push_back ({ columnOf (f), false, -1, 0 });
+
+    const float* lines = range.isLinear() ? SpectrumGrid::linearFreqLines.data() : SpectrumGrid::logFreqLines.data();
+    for (const int i : SpectrumGrid::majorFrequencyLines (range))
+        gridLines.push_back ({ columnOf (lines[i]), true, i,
+                               static_cast<int> (plotX + range.frequencyToX (lines[i], plotWidth) - 18.0f) });
 }
 
 void WaterfallView::onSampleRateChanged()
@@ -290,9 +356,6 @@ void WaterfallView::onSampleRateChanged()
 //==============================================================================
 void WaterfallView::processDrainedData (int numNewSamples)
 {
-    if (numNewSamples > 0)
-        needsRepaint = true;
-
     // The live ring is drained by the base on every tick; the reference ring is drained here
     // so that it never fills either.
     if (frozen || ! isVisible())
@@ -322,25 +385,37 @@ void WaterfallView::processDrainedData (int numNewSamples)
     hopCounter %= hopSize;
 
     // However many hops elapsed, one frame per lane: the rows of one tick are copies.
-    computeFrame (ring, mainProcessor, mainSpectrogram, mainCurveA, mainCurveB, mainRow);
+    computeFrame (ring, mainProcessor, mainSpectrogram, mainCurveA, mainCurveB, mainRow, mainRowIsOfSilence);
     if (ghostLaneVisible)
-        computeFrame (ghostRing, ghostProcessor, ghostSpectrogram, ghostCurveA, ghostCurveB, ghostRow);
+        computeFrame (ghostRing, ghostProcessor, ghostSpectrogram, ghostCurveA, ghostCurveB, ghostRow, ghostRowIsOfSilence);
 
+    bool changed = false;
     for (int i = 0; i < std::min (rows, kMaxRowsPerTick); ++i)
     {
-        pushRow (mainLane, mainRow);
+        changed = pushRow (mainLane, mainRow) || changed;
         if (ghostLaneVisible)
-            pushRow (ghostLane, ghostRow);
+            changed = pushRow (ghostLane, ghostRow) || changed;
     }
+
+    // New rows move only the history; the axis captions and margins stay as they are.
+    if (changed)
+        repaintUncovered (plotArea);
 }
 
 void WaterfallView::computeFrame (const AudioRingBuffer& source, FFTProcessor& processor,
                                   ReassignedSpectrogram& spectrogram, std::vector<float>& curveA,
-                                  std::vector<float>& curveB, std::vector<float>& row)
+                                  std::vector<float>& curveB, std::vector<float>& row, bool& rowIsOfSilence)
 {
     const int width = static_cast<int> (row.size());
     if (width < 1 || source.getHistorySize() != fftSize)
         return;
+
+    // Neither path keeps anything from one frame to the next, so a frame of zeros gives the
+    // same row every time: a host playing silence costs one frame, not one a tick.
+    const bool silent = historyIsSilent (source);
+    if (silent && rowIsOfSilence)
+        return;
+    rowIsOfSilence = silent;
 
     const int readIndex = source.getHistoryWritePos();
 
@@ -438,6 +513,7 @@ void WaterfallView::layoutLane (Lane& lane, juce::Rectangle<int> area)
         lane.values.assign (static_cast<size_t> (area.getWidth() * area.getHeight()), -1.0f);
     }
     lane.topRow = 0;
+    lane.repeatedRows = 0;
 }
 
 void WaterfallView::clearHistory()
@@ -448,26 +524,31 @@ void WaterfallView::clearHistory()
             lane->image.clear (lane->image.getBounds(), backgroundColour);
         std::fill (lane->values.begin(), lane->values.end(), -1.0f);
         lane->topRow = 0;
+        lane->repeatedRows = 0;
     }
+    // The settings that clear the history also change what a row of silence looks like.
+    mainRowIsOfSilence = ghostRowIsOfSilence = false;
     repaint();
 }
 
-void WaterfallView::pushRow (Lane& lane, const std::vector<float>& row)
+bool WaterfallView::pushRow (Lane& lane, const std::vector<float>& row)
 {
     if (! lane.image.isValid())
-        return;
+        return false;
 
     const int width = lane.image.getWidth();
     const int height = lane.image.getHeight();
     if (width < 1 || height <= 0 || static_cast<int> (row.size()) != width
         || lane.values.size() != static_cast<size_t> (width * height))
-        return;
+        return false;
 
     // The new row replaces the oldest one.
+    const float* previous = lane.values.data() + static_cast<size_t> (lane.topRow * width);
     lane.topRow = (lane.topRow - 1 + height) % height;
 
     const float span = displayRange.maxDb - displayRange.minDb;
     float* values = lane.values.data() + static_cast<size_t> (lane.topRow * width);
+    bool sameAsPrevious = true;
 
     juce::Image::BitmapData pixels (lane.image, 0, lane.topRow, width, 1, juce::Image::BitmapData::writeOnly);
     auto* pixel = pixels.getLinePointer (0);
@@ -481,8 +562,15 @@ void WaterfallView::pushRow (Lane& lane, const std::vector<float>& row)
 
         const int index = span > 0.0f ? lutIndexFor (level) : 0;
         writePixel (pixel, format, pixelLut[static_cast<size_t> (index)]);
-        values[c] = level >= 0.0f ? std::min (level, 1.0f) : 0.0f;
+        const float stored = level >= 0.0f ? std::min (level, 1.0f) : 0.0f;
+        // A pixel follows from its stored level, so equal levels draw an equal row. Read
+        // before the write: a one-row history replaces the row it compares with.
+        sameAsPrevious = sameAsPrevious && stored == previous[c];
+        values[c] = stored;
     }
+
+    lane.repeatedRows = sameAsPrevious ? std::min (lane.repeatedRows + 1, height) : 0;
+    return lane.repeatedRows < height;
 }
 
 juce::Colour WaterfallView::heatmapColour (float t)
@@ -567,31 +655,74 @@ void WaterfallView::paintContent (juce::Graphics& g)
         rerenderLane (ghostLane);
     }
 
-    g.fillAll (backgroundColour);
+    const bool ghostShown = ghostLaneVisible && ghostLane.image.isValid();
+    {
+        // The lanes' opaque history covers their areas; the framework keeps the pixels that
+        // they cover only in part, so those still get the background under them.
+        juce::Graphics::ScopedSaveState state (g);
+        if (mainLane.image.isValid())
+            g.excludeClipRegion (mainLane.area);
+        if (ghostShown)
+            g.excludeClipRegion (ghostLane.area);
+        g.fillAll (backgroundColour);
+    }
 
     // Each history pixel is one logical pixel; at a higher scale it stays a crisp block and
     // the seam between the two halves of the circular image does not blur.
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    paintLane (g, mainLane);
 
-    if (ghostLaneVisible && ghostLane.image.isValid())
+    const bool hasPlot = plotArea.getWidth() > 0 && plotArea.getHeight() > 0;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int blockSize = juce::roundToInt (scale);
+
+    if (blockSize < 1 || std::abs (scale - static_cast<float> (blockSize)) > 1.0e-4f)
     {
-        paintLane (g, ghostLane);
-        g.setColour (ColorPalette::refPrimaryBlue);
-        g.setFont (Typography::makeFixedFont (12.0f * Typography::textScale));
-        g.drawText ("REF", juce::Rectangle<int> (ghostLane.area.getX() + 4, ghostLane.area.getY() + 2, 40, 14),
-                    juce::Justification::centredLeft, false);
+        // At a fractional scale the framework scales the history and draws every line.
+        paintLaneScaled (g, mainLane);
+        if (ghostShown)
+        {
+            paintLaneScaled (g, ghostLane);
+            paintReferenceCaption (g);
+        }
+        if (hasPlot)
+            paintGridLines (g);
+    }
+    else
+    {
+        // Whole blocks are copied, with the grid lines that cross a lane blended into its rows
+        // while they are at hand; the caption goes over the reference lane's first rows before
+        // the lines do, and the framework draws the lines outside the lanes.
+        paintLaneInBlocks (g, mainLane, blockSize, 0);
+        if (ghostShown)
+        {
+            paintLaneInBlocks (g, ghostLane, blockSize, kCaptionRows);
+            paintReferenceCaption (g);
+        }
+        if (hasPlot)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            if (mainLane.image.isValid())
+                g.excludeClipRegion (mainLane.area);
+            if (ghostShown)
+                g.excludeClipRegion (ghostLane.area.withTrimmedTop (kCaptionRows));
+            paintGridLines (g);
+        }
     }
 
-    if (plotArea.getWidth() > 0 && plotArea.getHeight() > 0)
-        paintFrequencyAxis (g);
+    if (hasPlot)
+        paintAxisLabels (g);
 }
 
-void WaterfallView::paintLane (juce::Graphics& g, const Lane& lane) const
+void WaterfallView::paintReferenceCaption (juce::Graphics& g) const
 {
-    if (! lane.image.isValid() || lane.area.isEmpty())
-        return;
+    g.setColour (ColorPalette::refPrimaryBlue);
+    g.setFont (Typography::makeFixedFont (12.0f * Typography::textScale));
+    g.drawText ("REF", juce::Rectangle<int> (ghostLane.area.getX() + 4, ghostLane.area.getY() + 2, 40, 14),
+                juce::Justification::centredLeft, false);
+}
 
+void WaterfallView::paintLaneScaled (juce::Graphics& g, const Lane& lane) const
+{
     // Newest row (topRow) at the top, down to the oldest at the bottom.
     const int width = lane.image.getWidth();
     const int height = lane.image.getHeight();
@@ -604,36 +735,111 @@ void WaterfallView::paintLane (juce::Graphics& g, const Lane& lane) const
         g.drawImage (lane.image, x, y + firstPart, width, lane.topRow, 0, 0, width, lane.topRow);
 }
 
-void WaterfallView::paintFrequencyAxis (juce::Graphics& g) const
+void WaterfallView::paintLaneInBlocks (juce::Graphics& g, const Lane& lane, int blockSize, int rowsWithoutGrid)
 {
-    const auto& range = displayRange;
-    const auto plotX = static_cast<float> (plotArea.getX());
-    const auto plotWidth = static_cast<float> (plotArea.getWidth());
+    if (! lane.image.isValid() || lane.area.isEmpty())
+        return;
+
+    const int width = lane.image.getWidth();
+    const int height = lane.image.getHeight();
+
+    // Only the rows and columns being repainted, in lane pixels.
+    const auto visible = g.getClipBounds().getIntersection (lane.area) - lane.area.getPosition();
+    if (visible.isEmpty())
+        return;
+
+    const juce::Image::BitmapData source (lane.image, juce::Image::BitmapData::readOnly);
+    const int stride = source.pixelStride;
+    const int rowsPerStrip = juce::jlimit (1, height, kStripBytes / (width * stride * blockSize * blockSize));
+    if (! blockStrip.isValid() || blockStrip.getFormat() != lane.image.getFormat()
+        || blockStrip.getWidth() != width * blockSize || blockStrip.getHeight() != rowsPerStrip * blockSize)
+        blockStrip = juce::Image (lane.image.getFormat(), width * blockSize, rowsPerStrip * blockSize, false,
+                                  juce::NativeImageType());
+
+    const int firstColumn = visible.getX();
+    const int visibleColumns = visible.getWidth();
+    const auto bytesPerLine = static_cast<size_t> (visibleColumns * blockSize * stride);
+
+    // The strip pixels of the lines that cross the visible columns, in drawing order, with
+    // their colours as the framework fills a rectangle with them.
+    const auto minorPixel = gridColour.withMultipliedAlpha (kMinorLineAlpha).getPixelARGB();
+    const auto majorPixel = gridColour.getPixelARGB();
+    stripLines.clear();
+    for (const auto& gridLine : gridLines)
+    {
+        const int column = gridLine.column - lane.area.getX();
+        if (column >= firstColumn && column < firstColumn + visibleColumns)
+            for (int i = 0; i < blockSize; ++i)
+                stripLines.push_back ({ (column * blockSize + i) * stride, gridLine.major ? majorPixel : minorPixel });
+    }
+    const auto blendLines = [this, stride] (juce::uint8* line)
+    {
+        if (stride == 3)
+            for (const auto& l : stripLines)
+                reinterpret_cast<juce::PixelRGB*> (line + l.offset)->blend (l.colour);
+        else
+            for (const auto& l : stripLines)
+                reinterpret_cast<juce::PixelARGB*> (line + l.offset)->blend (l.colour);
+    };
+
+    for (int row = visible.getY(); row < visible.getBottom(); row += rowsPerStrip)
+    {
+        const int rows = std::min (rowsPerStrip, visible.getBottom() - row);
+        {
+            juce::Image::BitmapData strip (blockStrip, juce::Image::BitmapData::writeOnly);
+            for (int r = 0; r < rows; ++r)
+            {
+                // Newest row (topRow) at the top, down to the oldest at the bottom.
+                const auto* in = source.getPixelPointer (firstColumn, (lane.topRow + row + r) % height);
+                auto* first = strip.getLinePointer (r * blockSize);
+                auto* firstVisible = first + firstColumn * blockSize * stride;
+                widenRow (in, firstVisible, visibleColumns, stride, blockSize);
+
+                if (row + r >= rowsWithoutGrid)
+                    blendLines (first);
+
+                for (int copy = 1; copy < blockSize; ++copy)
+                    std::memcpy (strip.getLinePointer (r * blockSize + copy) + firstColumn * blockSize * stride, firstVisible,
+                                 bytesPerLine);
+            }
+        }
+
+        // One strip pixel to one device pixel: a copy, clipped to the rows just written.
+        juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (lane.area.getX() + firstColumn, lane.area.getY() + row, visibleColumns, rows))
+            g.drawImageTransformed (blockStrip, juce::AffineTransform::scale (1.0f / static_cast<float> (blockSize))
+                                                    .translated (static_cast<float> (lane.area.getX()),
+                                                                 static_cast<float> (lane.area.getY() + row)));
+    }
+}
+
+void WaterfallView::paintGridLines (juce::Graphics& g) const
+{
     const int top = plotArea.getY();
     const int height = plotArea.getHeight();
 
-    const auto columnOf = [&] (float f) { return juce::roundToInt (plotX + range.frequencyToX (f, plotWidth)); };
-
-    // Minor lines.
     g.setColour (gridColour.withMultipliedAlpha (kMinorLineAlpha));
-    for (const float f : SpectrumGrid::minorFrequencies (range))
-        g.fillRect (columnOf (f), top, 1, height);
-
-    // Major lines with their captions below the plot.
-    g.setFont (Typography::makeFixedFont (kAxisFontHeight * Typography::textScale));
-    const auto labelY = static_cast<int> (static_cast<float> (top + height + 2));
-
-    const bool linear = range.isLinear();
-    const float* lines = linear ? SpectrumGrid::linearFreqLines.data() : SpectrumGrid::logFreqLines.data();
-    const auto& captions = linear ? UILabels::Spectrum::linearFrequencyLabels : UILabels::Spectrum::frequencyLabels;
-    for (const int i : SpectrumGrid::majorFrequencyLines (range))
+    for (const auto& line : gridLines)
     {
-        const float f = lines[i];
-        g.setColour (gridColour);
-        g.fillRect (columnOf (f), top, 1, height);
-        g.setColour (labelColour);
-        g.drawText (captions[i], juce::Rectangle<int> (static_cast<int> (plotX + range.frequencyToX (f, plotWidth) - 18.0f),
-                                                       labelY, 36, 14),
-                    juce::Justification::centred, false);
+        if (line.major)
+            g.setColour (gridColour);
+        g.fillRect (line.column, top, 1, height);
     }
+}
+
+void WaterfallView::paintAxisLabels (juce::Graphics& g) const
+{
+    // Under the plot, each centred under its major line.
+    const int labelY = plotArea.getBottom() + 2;
+    if (! g.clipRegionIntersects ({ 0, labelY, getWidth(), 14 }))
+        return;
+
+    const auto& captions = displayRange.isLinear() ? UILabels::Spectrum::linearFrequencyLabels
+                                                   : UILabels::Spectrum::frequencyLabels;
+    g.setFont (Typography::makeFixedFont (kAxisFontHeight * Typography::textScale));
+    g.setColour (labelColour);
+    for (const auto& line : gridLines)
+        if (line.major)
+            g.drawText (captions[line.caption], juce::Rectangle<int> (line.captionX, labelY, 36, 14),
+                        juce::Justification::centred, false);
 }

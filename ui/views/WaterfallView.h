@@ -27,6 +27,7 @@ public:
         juce::Rectangle<int> area;
         int topRow = 0;           // image row holding the newest row
         std::vector<float> values; // normalised level behind every pixel, -1 where nothing was written
+        int repeatedRows = 0;     // rows pushed in a row that equal the one before them
     };
 
     WaterfallView();
@@ -83,17 +84,22 @@ protected:
 
     void layoutLanes();
     void layoutLane (Lane& lane, juce::Rectangle<int> area);
-    void pushRow (Lane& lane, const std::vector<float>& row);
+    // Returns whether the lane's picture changed: a row pushed into a history that holds
+    // nothing but copies of it only moves identical rows.
+    bool pushRow (Lane& lane, const std::vector<float>& row);
     void rebuildColourLut();
     void rerenderLane (Lane& lane);
     // Takes the palette's colours when they differ from the ones in use; true when they did.
     bool takeThemeColours();
-    void paintLane (juce::Graphics& g, const Lane& lane) const;
-    void paintFrequencyAxis (juce::Graphics& g) const;
+    void paintGridLines (juce::Graphics& g) const;
+    void paintAxisLabels (juce::Graphics& g) const;
+    void paintReferenceCaption (juce::Graphics& g) const;
 
-    // One row from the N-sample circular histories of a ring.
+    // One row from the N-sample circular histories of a ring. `rowIsOfSilence` says whether
+    // the row holds what a frame of zeros gives; such a row is kept while the frame stays so.
     void computeFrame (const AudioRingBuffer& source, FFTProcessor& processor, ReassignedSpectrogram& spectrogram,
-                       std::vector<float>& curveA, std::vector<float>& curveB, std::vector<float>& row);
+                       std::vector<float>& curveA, std::vector<float>& curveB, std::vector<float>& row,
+                       bool& rowIsOfSilence);
 
     AudioRingBuffer ghostRing;
     Lane mainLane, ghostLane;
@@ -103,6 +109,11 @@ protected:
 
 private:
     void applyFftOrder (int order);
+    void rebuildGridLines();
+    void paintLaneScaled (juce::Graphics& g, const Lane& lane) const;
+    // Draws the lane at a whole-number scale with the grid lines that cross it, except in its
+    // first `rowsWithoutGrid` rows.
+    void paintLaneInBlocks (juce::Graphics& g, const Lane& lane, int blockSize, int rowsWithoutGrid);
     void updateHopSize() noexcept;
     void configureProcessor (FFTProcessor& processor) const;
 
@@ -117,6 +128,9 @@ private:
     std::vector<float> mainCurveA, mainCurveB, ghostCurveA, ghostCurveB;
     // The spectrum's processor reads vectors; the ring's histories are copied in per frame.
     std::vector<float> frameLeft, frameRight;
+    bool mainRowIsOfSilence = false, ghostRowIsOfSilence = false;
+    // A band of lane rows blown up to whole blocks of device pixels, drawn without scaling.
+    juce::Image blockStrip;
 
     bool reassignEnabled = true;
     int channelMode = 0;
@@ -137,6 +151,23 @@ private:
     juce::Colour backgroundColour;
     juce::Colour labelColour;
     juce::Colour gridColour;
+
+    // The frequency grid in drawing order, minor lines first, for the range and plot in use.
+    struct GridLine
+    {
+        int column = 0; // component x of the one-pixel line
+        bool major = false;
+        int caption = -1; // index into the axis captions of a major line
+        int captionX = 0;
+    };
+    std::vector<GridLine> gridLines;
+    // The grid's pixels in a row of the block strip; kept to save an allocation a frame.
+    struct StripLine
+    {
+        int offset = 0; // bytes into the row
+        juce::PixelARGB colour;
+    };
+    std::vector<StripLine> stripLines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaterfallView)
 };

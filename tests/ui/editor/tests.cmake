@@ -17,6 +17,8 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VelmoAudioProcessorEditorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorRenderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorPictureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorRepaintTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorOverlayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorFileDropTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorKeyboardTest.cpp

@@ -1,5 +1,7 @@
 #include "ui/views/AudioVisualizerBase.h"
 
+#include "tests/support/RecordingWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -292,5 +294,51 @@ TEST (AudioVisualizerBaseTest, TransparentContentStaysTransparentAndOffPaintsDir
     image = render (view);
     EXPECT_EQ (image.getPixelAt (10, 10), juce::Colours::orange);
     EXPECT_EQ (image.getPixelAt (30, 10).getARGB(), 0u);
+}
+// A panel opened over the view (the preference panel is one) is painted over whatever the
+// view draws: the view's repaint leaves out what an opaque, visible component in front of it
+// covers, and nothing else.
+TEST (AudioVisualizerBaseTest, RepaintLeavesOutWhatAnOpaqueComponentInFrontCovers)
+{
+    struct Case
+    {
+        const char* name;
+        bool opaque, visible, inFront;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        { "opaque in front", true, true, true, true },
+        { "see-through in front", false, true, true, false },
+        { "hidden in front", true, false, true, false },
+        { "opaque behind", true, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component holder, cover;
+        holder.setSize (300, 200);
+        ProbeView view;
+        view.setBounds (holder.getLocalBounds());
+        cover.setBounds (50, 40, 100, 80);
+        cover.setOpaque (c.opaque);
+        holder.addAndMakeVisible (view);
+        holder.addChildComponent (cover, c.inFront ? -1 : 0);
+        cover.setVisible (c.visible);
+
+        velmo::test::RecordingWindow window (holder);
+        window.paintPending();
+        view.needsRepaint = true;
+        view.timerCallback();
+
+        const auto& region = window.pendingRegion();
+        const auto expectedArea = 300 * 200 - (c.leftOut ? 100 * 80 : 0);
+        juce::int64 area = 0;
+        for (const auto& r : region)
+            area += r.getWidth() * r.getHeight();
+        EXPECT_EQ (area, expectedArea) << c.name;
+        EXPECT_EQ (region.intersects (cover.getBounds()), ! c.leftOut) << c.name;
+        EXPECT_TRUE (region.containsRectangle ({ 0, 0, 300, 40 })) << c.name;
+        window.removeChildComponent (&holder);
+    }
 }
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "ui/look/ColorPalette.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/ThemedWidgetTest.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -437,6 +440,90 @@ TEST_F (LufsPanelTest, TrackerRowsToggleTheirMarker)
     EXPECT_EQ (panel.getSelectedMetric(), 1);
     click (panel, panel.getCardBounds (3).getCentre().toFloat());
     EXPECT_EQ (panel.getSelectedMetric(), 1) << "a click elsewhere changes nothing";
+}
+
+//==============================================================================
+// The meter holds its values between measurements: a tick that brings none new invalidates
+// nothing, and a new value invalidates the card or row that shows it, and the bar when the
+// bar shows it too.
+TEST_F (LufsPanelTest, TickRepaintsOnlyWhatShowsAChangedValue)
+{
+    source.shortTerm = -12.0f;
+    source.integrated = -13.0f;
+    source.range = 5.0f;
+    source.peakMax = -3.0f;
+    velmo::test::RecordingWindow window (panel);
+    tick();
+
+    const auto bar = panel.getBarColumn();
+    const auto card = [this] (int i) { return panel.getCardBounds (i); };
+    const auto row = [this] (int i) { return panel.getMetricBounds (i); };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<juce::Rectangle<int>> repainted;
+    };
+    const Step steps[] = {
+        { "nothing new", [] {}, {} },
+        { "short term", [this] { source.shortTerm = -11.0f; }, { card (0), bar } },
+        { "integrated", [this] { source.integrated = -12.5f; }, { card (1), bar } },
+        { "range", [this] { source.range = 6.0f; }, { card (2) } },
+        { "peak max", [this] { source.peakMax = -2.0f; }, { row (LufsMeterPanel::PeakMax) } },
+        { "peak max, selected", [this] { click (panel, panel.getMetricBounds (LufsMeterPanel::PeakMax).getCentre().toFloat()); source.peakMax = -1.5f; },
+          { row (LufsMeterPanel::PeakMax), bar } },
+        { "not a number twice", [this] { source.crest = std::numeric_limits<float>::quiet_NaN(); }, { card (5) } },
+        { "and again", [] {}, {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        window.paintPending();
+        tick();
+        const auto& region = window.pendingRegion();
+        juce::RectangleList<int> expected;
+        for (const auto& r : step.repainted)
+        {
+            expected.add (r);
+            EXPECT_TRUE (region.containsRectangle (r)) << step.name << ": " << r.toString();
+        }
+
+        const auto expectRepaintedOnlyIfExpected = [&] (juce::Rectangle<int> r, const juce::String& what)
+        {
+            if (! expected.intersects (r))
+            {
+                EXPECT_FALSE (region.intersects (r)) << step.name << ", " << what;
+            }
+        };
+        for (int i = 0; i < LufsMeterPanel::kNumCards; ++i)
+            expectRepaintedOnlyIfExpected (card (i), "card " + juce::String (i));
+        for (int i = 0; i < LufsMeterPanel::kNumMetrics; ++i)
+            expectRepaintedOnlyIfExpected (row (i), "row " + juce::String (i));
+        expectRepaintedOnlyIfExpected (bar, "bar");
+        EXPECT_EQ (region.isEmpty(), expected.isEmpty()) << step.name;
+    }
+}
+
+TEST_F (LufsPanelTest, TickAllocatesNothing)
+{
+    juce::Component parent;
+    parent.setSize (300, 600);
+    parent.addAndMakeVisible (panel);
+    source.shortTerm = -12.0f;
+    tick();
+
+    size_t allocations = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        source.shortTerm += 0.5f;
+        source.integrated = source.shortTerm - 1.0f;
+        velmo::test::ScopedAllocationCounter counter;
+        tick();
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u);
+    parent.removeChildComponent (&panel);
 }
 
 TEST_F (LufsPanelTest, HoverHints)

@@ -2,7 +2,9 @@
 
 #include "ui/look/ColorPalette.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/MouseEvents.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/ThemedWidgetTest.h"
 
@@ -461,6 +463,104 @@ TEST (StereoMeteringPanel, PolarBinsFollowWithTheirTimeConstant)
     panel.setGoniometerMode (GoniometerMode::Polar);
     feeder.run ([] (juce::int64 i) { const float v = 0.5f * noiseAt (i, 13); return std::pair { v, v }; }, 1, 1024);
     EXPECT_NEAR (panel.getPolarBins()[60], 1.0 - std::exp (-(1024.0 / kRate) / 0.12), 1.0e-4);
+}
+
+//==============================================================================
+// Each section is invalidated when, and only when, its picture changes: with music all three
+// (never the titles and scale captions), in silence one after the other settles and then
+// nothing is, until music comes back.
+class StereoRepaints : public testing::TestWithParam<GoniometerMode>
+{
+};
+
+TEST_P (StereoRepaints, SectionsRepaintWhileTheyChangeAndSettleInSilence)
+{
+    StereoMeteringPanel panel;
+    panel.setGoniometerMode (GetParam());
+    panel.setSize (180, 484);
+    Feeder feeder (panel);
+    velmo::test::RecordingWindow window (panel);
+    const auto music = [] (juce::int64 i) { return std::pair { sineAt (i, 220.0, 0.3f) + 0.2f * noiseAt (i, 20), 0.2f * noiseAt (i, 20) }; };
+    const auto silence = [] (juce::int64) { return std::pair { 0.0f, 0.0f }; };
+
+    feeder.run (music, 20, 768);
+    window.paintPending();
+    feeder.run (music, 1, 768);
+    const auto sections = window.pendingRegion().getBounds();
+    EXPECT_TRUE (window.pendingRegion().containsRectangle (panel.getGonioArea()));
+    EXPECT_TRUE (window.pendingRegion().intersects (panel.getCorrelationSection()));
+    EXPECT_TRUE (window.pendingRegion().intersects (panel.getBandSection()));
+    EXPECT_GE (sections.getY(), 20) << "the title row stays";
+    EXPECT_FALSE (window.pendingRegion().intersects (juce::Rectangle<int> (0, panel.getCorrelationSection().getY(), 180, 20))) << "its title";
+
+    // Two seconds of silence settle everything; after that nothing is invalidated.
+    feeder.run (silence, 125, 768);
+    window.paintPending();
+    feeder.run (silence, 30, 768);
+    EXPECT_TRUE (window.pendingRegion().isEmpty()) << window.pendingRegion().getBounds().toString();
+
+    feeder.run (music, 1, 768);
+    EXPECT_TRUE (window.pendingRegion().intersects (panel.getGonioArea()));
+}
+
+INSTANTIATE_TEST_SUITE_P (StereoMeteringPanel, StereoRepaints, testing::Values (GoniometerMode::Lissajous, GoniometerMode::Polar),
+                          [] (const testing::TestParamInfo<GoniometerMode>& info)
+                          { return info.param == GoniometerMode::Polar ? std::string ("Polar") : std::string ("Dots"); });
+
+// The dots stop being drawn once they change nothing; the image is then the one a panel that
+// kept drawing them would hold.
+TEST_F (GoniometerDots, SettledDotsKeepTheImageTheyWouldDraw)
+{
+    Feeder feeder (panel);
+    feeder.run ([] (juce::int64 i) { const float v = sineAt (i, 50.0, 0.9f); return std::pair { v, 0.3f * v }; }, 6);
+
+    // A held signal: every tick brings the same dots.
+    const auto held = [] (juce::int64 i) { return std::pair { sineAt (i % 1024, 375.0, 0.6f), sineAt (i % 1024, 375.0, -0.2f) }; };
+    feeder.run (held, 200, 1024);
+    const auto settled = panel.getGonioImage().createCopy();
+    feeder.run (held, 3, 1024);
+    EXPECT_TRUE (velmo::test::imagesMatch (panel.getGonioImage(), settled, 0));
+
+    StereoMeteringPanel reference;
+    reference.setSize (180, 400);
+    Feeder referenceFeeder (reference);
+    referenceFeeder.run ([] (juce::int64 i) { const float v = sineAt (i, 50.0, 0.9f); return std::pair { v, 0.3f * v }; }, 6);
+    referenceFeeder.run (held, 203, 1024);
+    EXPECT_TRUE (velmo::test::imagesMatch (reference.getGonioImage(), settled, 0));
+}
+
+// While the dots fade and the meters fall after the music stops. (A tick with sound in the
+// window allocates inside the library's real-input transform.)
+TEST (StereoMeteringPanel, SilentTickAllocatesNothing)
+{
+    for (const auto mode : { GoniometerMode::Lissajous, GoniometerMode::Polar })
+    {
+        // In a parent, so that the tick's repaint works out what is covered as it does in
+        // the window.
+        juce::Component parent;
+        StereoMeteringPanel panel;
+        parent.setSize (180, 484);
+        parent.addAndMakeVisible (panel);
+        panel.setBounds (parent.getLocalBounds());
+        panel.setGoniometerMode (mode);
+        Feeder feeder (panel);
+        feeder.run ([] (juce::int64 i) { return std::pair { sineAt (i, 220.0, 0.3f) + 0.2f * noiseAt (i, 21), 0.2f * noiseAt (i, 22) }; },
+                    8, 768);
+        // The window empties of sound.
+        feeder.run ([] (juce::int64) { return std::pair { 0.0f, 0.0f }; }, 12, 768);
+
+        juce::AudioBuffer<float> silence (2, 768);
+        silence.clear();
+        size_t allocations = 0;
+        for (int t = 0; t < 4; ++t)
+        {
+            velmo::test::ScopedAllocationCounter counter;
+            panel.pushStereoData (silence);
+            panel.timerCallback();
+            allocations += counter.getCount();
+        }
+        EXPECT_EQ (allocations, 0u) << (mode == GoniometerMode::Polar ? "polar" : "dots");
+    }
 }
 
 TEST (StereoMeteringPanel, HoverHint)

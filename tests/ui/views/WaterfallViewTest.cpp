@@ -1,6 +1,7 @@
 #include "ui/views/WaterfallView.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/RecordingWindow.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/TestSignals.h"
 #include "tests/support/ThemedWidgetTest.h"
@@ -764,7 +765,12 @@ INSTANTIATE_TEST_SUITE_P (
 // path allocates inside the shared spectrum processor's real-input transform.)
 TEST (WaterfallViewTest, SharpenedTickAllocatesNothing)
 {
+    // In a parent, so that the tick's repaint works out what is covered as it does in the
+    // window.
+    juce::Component parent;
     TestWaterfall view;
+    parent.setSize (kWidth, kHeight);
+    parent.addAndMakeVisible (view);
     view.setFftOrder (13);
     view.setScrollRate (240);
     view.setGhostLaneVisible (true);
@@ -789,6 +795,98 @@ TEST (WaterfallViewTest, SharpenedTickAllocatesNothing)
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (writtenRows (view.getMainLane()), 3 + 4 + 4 * 4);
     EXPECT_EQ (writtenRows (view.getGhostLane()), 3 + 4 + 4 * 4);
+}
+
+//==============================================================================
+// New rows move the history only: a tick invalidates the plot, never the captions or the
+// margins, and a tick that adds no row (too few samples, frozen, hidden) invalidates nothing.
+TEST (WaterfallViewTest, TickRepaintsThePlotOnlyAndOnlyForNewRows)
+{
+    TestWaterfall view;
+    Feeder feeder { sine (1000.0, 48000.0, 0.3f) };
+    prepareAt48k (view, feeder);
+    velmo::test::RecordingWindow window (view);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> before;
+        int samples;
+        bool repaintsPlot;
+    };
+    const Step steps[] = {
+        { "two rows", [] {}, 800, true },
+        { "less than a hop", [] {}, 100, false },
+        { "frozen", [&] { view.setFrozen (true); }, 800, false },
+        { "thawed", [&] { view.setFrozen (false); }, 800, true },
+        { "hidden", [&] { view.setVisible (false); }, 800, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.before();
+        window.paintPending();
+        feeder.tick (view, step.samples);
+        const auto& region = window.pendingRegion();
+        if (step.repaintsPlot)
+            EXPECT_EQ (region.getBounds(), view.getPlotArea()) << step.name;
+        else
+            EXPECT_TRUE (region.isEmpty()) << step.name;
+    }
+}
+
+// A history that holds nothing but copies of one row looks the same after another copy, so
+// that push reports no change: a host playing silence stops costing repaints once the
+// silence has filled the lane.
+TEST (WaterfallViewTest, RowPushedOverCopiesOfItselfChangesNothing)
+{
+    for (const int plotHeight : { 200, 1 })
+    {
+        TestWaterfall view;
+        view.setSize (kWidth, kPlotY + 26 + plotHeight);
+        auto& lane = view.mainLaneForTest();
+        ASSERT_EQ (lane.image.getHeight(), plotHeight);
+        const std::vector<float> quiet (1000, -100.0f), loud (1000, -20.0f);
+
+        for (int i = 0; i < plotHeight; ++i)
+            ASSERT_TRUE (view.pushRow (lane, quiet)) << "an empty row differs, push " << i;
+        EXPECT_FALSE (view.pushRow (lane, quiet)) << plotHeight;
+
+        EXPECT_TRUE (view.pushRow (lane, loud)) << plotHeight;
+        // The loud row moves down with every quiet row until the last of them pushes it out.
+        for (int i = 0; i < plotHeight; ++i)
+            ASSERT_TRUE (view.pushRow (lane, quiet)) << plotHeight << ", push " << i;
+        EXPECT_FALSE (view.pushRow (lane, quiet)) << plotHeight;
+
+        view.clearHistory();
+        EXPECT_TRUE (view.pushRow (lane, quiet)) << plotHeight;
+    }
+}
+
+// Neither path carries anything from one frame to the next, so the row of a frame of silence
+// is kept while the silence lasts instead of being computed every tick: it is the row a view
+// that never heard anything computes.
+TEST (WaterfallViewTest, SilenceAfterSoundGivesTheRowsOfSilence)
+{
+    for (const bool reassign : { true, false })
+    {
+        TestWaterfall afterSound, silentOnly;
+        Feeder sound { [] (juce::AudioBuffer<float>& b, juce::int64 offset) { velmo::test::fillNoise (b, (int) offset, 0.4f); } };
+        Feeder silence { [] (juce::AudioBuffer<float>& b, juce::int64) { b.clear(); } };
+        for (auto* view : { &afterSound, &silentOnly })
+            view->setReassignEnabled (reassign);
+        prepareAt48k (afterSound, sound);
+        prepareAt48k (silentOnly, silence);
+
+        sound.ticks (afterSound, 10, 800);
+        // A full frame of zeros, then more silent frames.
+        silence.ticks (afterSound, afterSound.getFftSize() / 800 + 4, 800);
+        silence.ticks (silentOnly, 4, 800);
+
+        EXPECT_EQ (afterSound.mainRow, silentOnly.mainRow) << (reassign ? "sharpened" : "plain");
+        for (int c = 0; c < 1000; c += 50)
+            EXPECT_EQ (valueAt (afterSound.getMainLane(), c), valueAt (silentOnly.getMainLane(), c)) << c;
+    }
 }
 
 TEST (WaterfallViewTest, NonFiniteInputDrawsNothingAndThenRecovers)

@@ -12,6 +12,8 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpectralColorizerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReassignedSpectrogramTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WaterfallViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WaterfallPictureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MeterPanelPictureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyzerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumDataPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumGridTest.cpp

@@ -1,6 +1,7 @@
 #include "tests/ui/views/OscilloscopeProbe.h"
 
 #include "tests/support/MouseEvents.h"
+#include "tests/support/PictureReference.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/ThemedWidgetTest.h"
@@ -21,18 +22,13 @@ using velmo::test::OscilloscopeProbe;
 // tick drawing its new columns into the trace image): scenes that reach every layer, UI scale
 // 1, 2 and 1.5, and every theme for the scenes where the themed colours show. Only
 // anti-aliased edges may differ, by one level.
-// With VELMO_WRITE_OSCILLOSCOPE_REFERENCES set the test writes the references instead.
+// With VELMO_WRITE_PICTURE_REFERENCES set the test writes the references instead.
 namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kTick = 768; // 16 ms at 48 kHz
 constexpr int kViewWidth = 520;
 constexpr int kViewHeight = 300;
-
-juce::File referenceFolder()
-{
-    return juce::File (VELMO_TEST_DATA_DIR).getChildFile ("oscilloscope-pictures");
-}
 
 // Repeatable noise from the sample index alone, so that the block size does not matter.
 float hashNoise (long long index, int channel)
@@ -179,42 +175,6 @@ const Rendering kRenderings[] = {
     { "host-loop", 1.0f, false },     { "host-loop", 2.0f, false },
 };
 
-// Pixels differ by at most one level, and only where a neighbour differs from the pixel
-// itself (an edge); a pixel in a flat area is equal.
-testing::AssertionResult picturesAgree (const juce::Image& actual, const juce::Image& expected)
-{
-    if (actual.getBounds() != expected.getBounds())
-        return testing::AssertionFailure() << "size " << actual.getWidth() << "x" << actual.getHeight();
-
-    int worst = 0, flatChanges = 0, changed = 0;
-    for (int y = 0; y < expected.getHeight(); ++y)
-    {
-        for (int x = 0; x < expected.getWidth(); ++x)
-        {
-            const auto e = expected.getPixelAt (x, y);
-            const int d = velmo::test::colourDistance (actual.getPixelAt (x, y), e);
-            if (d == 0)
-                continue;
-
-            ++changed;
-            worst = std::max (worst, d);
-            bool edge = false;
-            for (const auto& [dx, dy] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } })
-            {
-                const int nx = std::clamp (x + dx, 0, expected.getWidth() - 1);
-                const int ny = std::clamp (y + dy, 0, expected.getHeight() - 1);
-                edge = edge || expected.getPixelAt (nx, ny) != e;
-            }
-            flatChanges += edge ? 0 : 1;
-        }
-    }
-
-    if (worst <= 1 && flatChanges == 0)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << changed << " pixels differ, by up to " << worst << " levels; " << flatChanges
-                                       << " of them in flat areas";
-}
-
 class OscilloscopePictureTest : public velmo::test::ThemedWidgetTest
 {
 protected:
@@ -223,7 +183,6 @@ protected:
 
 TEST_P (OscilloscopePictureTest, MatchesTheReferencePictures)
 {
-    const bool writing = juce::SystemStats::getEnvironmentVariable ("VELMO_WRITE_OSCILLOSCOPE_REFERENCES", {}).isNotEmpty();
     const auto theme = velmo::test::themeName (testing::TestParamInfo<ColorPalette::Theme> (GetParam(), 0));
 
     for (const auto& rendering : kRenderings)
@@ -235,24 +194,7 @@ TEST_P (OscilloscopePictureTest, MatchesTheReferencePictures)
                                            { return juce::String (s.name) == rendering.scene; });
         const auto image = renderScene (scene, rendering.scale);
         const auto label = juce::String (rendering.scene) + "-" + juce::String (rendering.scale, 1);
-        const auto file = referenceFolder().getChildFile (juce::String (theme) + "-" + label + ".png");
-
-        if (writing)
-        {
-            referenceFolder().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-            juce::PNGImageFormat().writeImageToStream (image, out);
-            continue;
-        }
-
-        const auto expected = juce::ImageFileFormat::loadFrom (file);
-        ASSERT_TRUE (expected.isValid()) << file.getFullPathName();
-        const auto result = picturesAgree (image, expected.convertedToFormat (juce::Image::ARGB));
-        if (! result)
-            velmo::test::savePng (image, label);
-        EXPECT_TRUE (result) << file.getFileName();
+        EXPECT_TRUE (velmo::test::matchesReference (image, "oscilloscope-pictures", juce::String (theme) + "-" + label));
     }
 }
 

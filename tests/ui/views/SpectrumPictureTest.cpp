@@ -1,4 +1,5 @@
 #include "tests/support/MouseEvents.h"
+#include "tests/support/PictureReference.h"
 #include "tests/support/RenderHarness.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/ThemedWidgetTest.h"
@@ -16,15 +17,10 @@ using velmo::test::SpectrumProbe;
 // replaced (background, grid image, glow and a separately cleared curve image, blended one over
 // the other): each fill mode, UI scale 1 and 2, every theme, and one scene with the overlays
 // that follow the mouse. Only anti-aliased edges may differ, by one level.
-// With VELMO_WRITE_SPECTRUM_REFERENCES set the test writes the references instead.
+// With VELMO_WRITE_PICTURE_REFERENCES set the test writes the references instead.
 namespace
 {
 constexpr float kRate = 48000.0f;
-
-juce::File referenceFolder()
-{
-    return juce::File (VELMO_TEST_DATA_DIR).getChildFile ("spectrum-pictures");
-}
 
 // Tones at 12 Hz (the sub-bass glow), 180 Hz and 1 kHz over seeded noise; a reference at 4 kHz;
 // then a quieter stretch so that the held peaks stand above the live curves.
@@ -114,42 +110,6 @@ juce::Image renderScene (const Scene& scene)
     return image;
 }
 
-// Pixels differ by at most one level, and only where a neighbour differs from the pixel
-// itself (an edge); a pixel in a flat area is equal.
-testing::AssertionResult picturesAgree (const juce::Image& actual, const juce::Image& expected)
-{
-    if (actual.getBounds() != expected.getBounds())
-        return testing::AssertionFailure() << "size " << actual.getWidth() << "x" << actual.getHeight();
-
-    int worst = 0, flatChanges = 0, changed = 0;
-    for (int y = 0; y < expected.getHeight(); ++y)
-    {
-        for (int x = 0; x < expected.getWidth(); ++x)
-        {
-            const auto e = expected.getPixelAt (x, y);
-            const int d = velmo::test::colourDistance (actual.getPixelAt (x, y), e);
-            if (d == 0)
-                continue;
-
-            ++changed;
-            worst = std::max (worst, d);
-            bool edge = false;
-            for (const auto& [dx, dy] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } })
-            {
-                const int nx = std::clamp (x + dx, 0, expected.getWidth() - 1);
-                const int ny = std::clamp (y + dy, 0, expected.getHeight() - 1);
-                edge = edge || expected.getPixelAt (nx, ny) != e;
-            }
-            flatChanges += edge ? 0 : 1;
-        }
-    }
-
-    if (worst <= 1 && flatChanges == 0)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << changed << " pixels differ, by up to " << worst << " levels; " << flatChanges
-                                       << " of them in flat areas";
-}
-
 class SpectrumPictureTest : public velmo::test::ThemedWidgetTest
 {
 protected:
@@ -158,7 +118,6 @@ protected:
 
 TEST_P (SpectrumPictureTest, MatchesTheReferencePictures)
 {
-    const bool writing = juce::SystemStats::getEnvironmentVariable ("VELMO_WRITE_SPECTRUM_REFERENCES", {}).isNotEmpty();
     const auto theme = velmo::test::themeName (testing::TestParamInfo<ColorPalette::Theme> (GetParam(), 0));
 
     for (const auto& scene : kScenes)
@@ -167,25 +126,8 @@ TEST_P (SpectrumPictureTest, MatchesTheReferencePictures)
         for (int c = 0; c < 2; ++c)
         {
             const auto crop = image.getClippedImage ((kCrops[c].toFloat() * scene.scale).toNearestInt());
-            const auto name = juce::String (theme) + "-" + scene.name + "-" + juce::String (c) + ".png";
-            const auto file = referenceFolder().getChildFile (name);
-
-            if (writing)
-            {
-                referenceFolder().createDirectory();
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-                juce::PNGImageFormat().writeImageToStream (crop, out);
-                continue;
-            }
-
-            const auto expected = juce::ImageFileFormat::loadFrom (file);
-            ASSERT_TRUE (expected.isValid()) << file.getFullPathName();
-            const auto result = picturesAgree (crop, expected.convertedToFormat (juce::Image::ARGB));
-            if (! result)
-                velmo::test::savePng (crop, juce::String (scene.name) + "-" + juce::String (c));
-            EXPECT_TRUE (result) << name;
+            const auto name = juce::String (theme) + "-" + scene.name + "-" + juce::String (c);
+            EXPECT_TRUE (velmo::test::matchesReference (crop, "spectrum-pictures", name));
         }
     }
 }

@@ -20,7 +20,9 @@ public:
         addAndMakeVisible (content);
         addToDesktop (0);
         setVisible (true);
+        // A new window is exposed whole, as a real one is.
         dirty.clear();
+        dirty.add (getLocalBounds());
     }
 
     ~RecordingWindow() override

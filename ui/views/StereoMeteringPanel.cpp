@@ -194,8 +194,9 @@ void StereoMeteringPanel::processDrainedData (int numNewSamples)
 
     if (gonioChanged)
         repaintUncovered (gonioArea);
+    // The value marker is centred on its position and so reaches half a pixel past either end.
     if (correlationChanged)
-        repaintUncovered (correlationBar());
+        repaintUncovered (correlationBar().expanded (1, 0));
     if (bandsChanged)
         repaintUncovered (bandArea());
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 // What the window asks its host to repaint, read from a window that records the areas its
 // components invalidate: an editor with nothing to show asks for nothing, a panel in front
@@ -124,6 +125,62 @@ INSTANTIATE_TEST_SUITE_P (Panels, EditorIdle,
                                            IdleCase { "StereoAndReference", "meteringVisible", true, false },
                                            IdleCase { "StereoAndPreferences", "meteringVisible", false, true }),
                           [] (const testing::TestParamInfo<IdleCase>& info) { return std::string (info.param.name); });
+
+struct ShownCase
+{
+    const char* name;
+    ViewMode view;
+    const char* sidePanelKey;
+    float uiScale;
+};
+
+class EditorShown : public testing::TestWithParam<ShownCase>
+{
+};
+
+// The window is painted only where components invalidated it, tick after tick; what it shows
+// must still be exactly the whole editor painted afresh, while music plays and after it stops.
+TEST_P (EditorShown, WhatTheWindowShowsIsTheWholeEditorPaintedAfresh)
+{
+    const auto& c = GetParam();
+    EditorFixture f;
+    velmo::test::storeSetting (c.sidePanelKey, true);
+    velmo::test::storeSetting ("uiScale", (double) c.uiScale);
+    auto& editor = f.openEditor();
+    editor.getFooterBar().setViewMode (c.view);
+    editor.setViewMode (c.view);
+
+    velmo::test::RecordingWindow window (editor);
+    Driver driver (f.processor, editor);
+    const auto compare = [&] (const char* when)
+    {
+        juce::Image fresh (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        {
+            juce::Graphics g (fresh);
+            window.paintEntireComponent (g, true);
+        }
+        EXPECT_TRUE (velmo::test::imagesMatch (window.image(), fresh, 0)) << when;
+    };
+
+    for (const auto [level, seconds, when] : { std::tuple { 0.5f, 2, "playing" }, std::tuple { 0.0f, 1, "after the music stopped" } })
+    {
+        for (int t = 0; t < seconds * kTicksPerSecond; ++t)
+        {
+            driver.ticks (1, level);
+            window.paintPending();
+        }
+        compare (when);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Views, EditorShown,
+                          testing::Values (ShownCase { "Spectrum", ViewMode::Spectrum, "lufsVisible", 1.0f },
+                                           ShownCase { "SpectrumScale2", ViewMode::Spectrum, "lufsVisible", 2.0f },
+                                           ShownCase { "Oscilloscope", ViewMode::Oscilloscope, "lufsVisible", 1.0f },
+                                           ShownCase { "OscilloscopeScale2", ViewMode::Oscilloscope, "lufsVisible", 2.0f },
+                                           ShownCase { "Waterfall", ViewMode::Waterfall, "meteringVisible", 1.0f },
+                                           ShownCase { "WaterfallScale2", ViewMode::Waterfall, "meteringVisible", 2.0f }),
+                          [] (const testing::TestParamInfo<ShownCase>& info) { return std::string (info.param.name); });
 
 // The preference panel is opaque and in front of the view: the view's ticks repaint around it.
 TEST (EditorRepaint, ViewIsNotRepaintedUnderThePreferencePanel)

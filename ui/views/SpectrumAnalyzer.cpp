@@ -42,6 +42,12 @@ constexpr float kRebuildTolerance = 0.01f;
 constexpr float kImageSizeSlack = 0.001f;
 constexpr float kWheelZoomStep = 0.08f;
 constexpr float kMinZoomSpanDb = 12.0f;
+// Width in device pixels of the strips a curve frame is redrawn and repainted in: narrow
+// enough to follow the curve, wide enough to keep the host's list of rectangles short.
+constexpr int kStripWidth = 32;
+// Logical pixels a curve's stroke reaches past its points: a mitred joint extends at most
+// three widths beyond a segment's end, plus half a width.
+constexpr float kStrokeReach = 3.5f;
 
 // Four corner brackets, stroked.
 constexpr const char* kFullscreenIcon =
@@ -579,16 +585,65 @@ void SpectrumAnalyzer::processDrainedData (int numNewSamples)
     if (plotWidth > 0.0f && plotHeight > 0.0f)
     {
         pathTolerance = kPathTolerance / std::max (1.0f, currentDeviceScale());
+        wholePlotChanged = false;
         bool moved = updateMainPaths (plotWidth, plotHeight, liveFrame);
         if (ghostVisible)
             moved = updateGhostPaths (plotWidth, plotHeight, ghostFrame) || moved;
 
-        if (moved || glowMovedVisibly())
+        const bool glowMoved = glowMovedVisibly();
+        if (! moved && ! glowMoved)
+            return;
+
+        if (glowMoved)
+        {
+            markChanged ({ 0.0f, 0.0f, 0.18f * plotWidth * std::max (subBassGlow, drawnGlow) + 1.0f, plotHeight });
+            glowChanged = true;
+        }
+
+        if (wholePlotChanged || ! canRedrawInStrips())
         {
             curvesDirty = true;
             repaint (curveRepaintArea());
+            return;
         }
+
+        repaintChangedStrips();
+        // The hover dots ride on the curves.
+        if (hoverActive && showTooltip)
+            repaint (juce::Rectangle<float> (hoverPosition.x - 4.0f, plotY - 4.0f, 8.0f, plotHeight + 8.0f)
+                         .getSmallestIntegerContainer()
+                         .getIntersection (getLocalBounds()));
     }
+}
+
+bool SpectrumAnalyzer::canRedrawInStrips() const noexcept
+{
+    return frameComposed && ! curvesDirty && tickStrips.getNumStrips() > 0 && curveImageScale > 0.0f;
+}
+
+void SpectrumAnalyzer::markChanged (juce::Rectangle<float> area)
+{
+    if (! canRedrawInStrips())
+        return;
+
+    // Into the frame's device pixels, with the stroke's reach and a pixel of anti-aliasing.
+    tickStrips.add (((area.expanded (kStrokeReach) + juce::Point<float> (plotX, plotY)) * curveImageScale)
+                        .translated (curveImagePhase.x, curveImagePhase.y)
+                        .expanded (1.0f)
+                        .getSmallestIntegerContainer());
+}
+
+void SpectrumAnalyzer::repaintChangedStrips()
+{
+    const auto c = curveImageScale;
+    const auto phase = curveImagePhase;
+    // Back to the view's coordinates, rounded outwards.
+    tickStrips.forEachRectangle ([this, c, phase] (juce::Rectangle<int> pixels)
+                                 { repaint (((pixels.toFloat() - phase) / c).getSmallestIntegerContainer()); });
+
+    frameStrips.add (tickStrips);
+    stripsPending = stripsPending || ! tickStrips.isEmpty();
+    tickStrips.clear();
 }
 
 bool SpectrumAnalyzer::glowMovedVisibly() const noexcept
@@ -638,6 +693,60 @@ bool holdPeaks (std::vector<float>& peak, const std::vector<float>& latest)
         }
     }
     return rose;
+}
+} // namespace
+
+namespace
+{
+// Segment k of a curve joins point k to k + 1: a quadratic standing in for the Catmull-Rom
+// segment, or a straight line between close points.
+bool isStraightSegment (const std::vector<juce::Point<float>>& points, int k) noexcept
+{
+    return points[static_cast<size_t> (k + 1)].x - points[static_cast<size_t> (k)].x < kCurveFitMinGap;
+}
+
+juce::Point<float> segmentControl (const std::vector<juce::Point<float>>& points, int k, float laneTop,
+                                   float laneBottom) noexcept
+{
+    const int last = static_cast<int> (points.size()) - 1;
+    const auto p0 = points[static_cast<size_t> (k)];
+    const auto p1 = points[static_cast<size_t> (k + 1)];
+    const auto prev = points[static_cast<size_t> (std::max (k - 1, 0))];
+    const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
+    const auto c1 = p0 + (p1 - prev) / 6.0f;
+    const auto c2 = p1 - (next - p0) / 6.0f;
+    auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+    // The curve stays within the hull of its points only while the control point does.
+    control.y = std::clamp (control.y, std::min (laneTop, laneBottom), std::max (laneTop, laneBottom));
+    return control;
+}
+
+// The box holding segment k: its ends and, for a quadratic, its control point.
+juce::Rectangle<float> segmentBounds (const std::vector<juce::Point<float>>& points, int k, float laneTop,
+                                      float laneBottom) noexcept
+{
+    const auto p0 = points[static_cast<size_t> (k)];
+    const auto p1 = points[static_cast<size_t> (k + 1)];
+    // A flat segment is a box without height, which a rectangle union would drop.
+    auto left = std::min (p0.x, p1.x), right = std::max (p0.x, p1.x);
+    auto top = std::min (p0.y, p1.y), bottom = std::max (p0.y, p1.y);
+    if (! isStraightSegment (points, k))
+    {
+        const auto c = segmentControl (points, k, laneTop, laneBottom);
+        left = std::min (left, c.x);
+        right = std::max (right, c.x);
+        top = std::min (top, c.y);
+        bottom = std::max (bottom, c.y);
+    }
+    return juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
+}
+
+// The smallest box holding both, flat ones included.
+juce::Rectangle<float> hull (juce::Rectangle<float> a, juce::Rectangle<float> b) noexcept
+{
+    return juce::Rectangle<float>::leftTopRightBottom (std::min (a.getX(), b.getX()), std::min (a.getY(), b.getY()),
+                                                       std::max (a.getRight(), b.getRight()),
+                                                       std::max (a.getBottom(), b.getBottom()));
 }
 } // namespace
 
@@ -759,11 +868,61 @@ bool SpectrumAnalyzer::rebuildIfMoved (juce::Path& path, std::vector<juce::Point
                    && std::abs (drawn[k].y - pathPoints[k].y) <= pathTolerance;
         if (same)
             return false;
+
+        // Every point takes its new place, so that the frame stays the one a fresh render
+        // draws; only the segments around points that moved at all change pixels.
+        markChangedSegments (drawn, pathPoints, closed, yOffset, height + yOffset);
+    }
+    else
+    {
+        wholePlotChanged = true;
     }
 
     drawn.assign (pathPoints.begin(), pathPoints.end());
     pathFromPoints (path, height, closed, yOffset);
     return true;
+}
+
+void SpectrumAnalyzer::markChangedSegments (const std::vector<juce::Point<float>>& before,
+                                            const std::vector<juce::Point<float>>& after, bool closed, float yOffset,
+                                            float bottom)
+{
+    const int count = static_cast<int> (after.size());
+    if (count == 0 || ! canRedrawInStrips())
+        return;
+
+    // A closed curve's ends drop to the lane's bottom: an end that moved sideways moves that edge.
+    const auto markEnd = [&] (int k)
+    {
+        const auto a = before[static_cast<size_t> (k)];
+        const auto b = after[static_cast<size_t> (k)];
+        if (closed && (count == 1 || a.x != b.x))
+            markChanged (hull ({ a.x, a.y, 0.0f, bottom - a.y }, { b.x, b.y, 0.0f, bottom - b.y }));
+    };
+    markEnd (0);
+    markEnd (count - 1);
+
+    if (curveSimplify)
+    {
+        // Which points a simplified curve keeps changes along all of it; its straight lines
+        // stay within the tolerance of the points they skip.
+        for (int k = 0; k + 1 < count; ++k)
+            markChanged (hull (segmentBounds (before, k, yOffset, bottom), segmentBounds (after, k, yOffset, bottom))
+                             .expanded (kSimplifyTolerance));
+        return;
+    }
+
+    // A segment's shape follows the two points either side of it.
+    int firstUnmarked = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (before[static_cast<size_t> (k)] == after[static_cast<size_t> (k)])
+            continue;
+
+        for (int j = std::max (k - 2, firstUnmarked); j <= std::min (k + 1, count - 2); ++j)
+            markChanged (hull (segmentBounds (before, j, yOffset, bottom), segmentBounds (after, j, yOffset, bottom)));
+        firstUnmarked = std::max (firstUnmarked, k + 2);
+    }
 }
 
 void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& curve, float width, float height,
@@ -896,22 +1055,11 @@ void SpectrumAnalyzer::pathFromPoints (juce::Path& path, float height, bool clos
         const int last = count - 1;
         for (int k = 0; k < last; ++k)
         {
-            const auto p0 = points[static_cast<size_t> (k)];
             const auto p1 = points[static_cast<size_t> (k + 1)];
-            if (p1.x - p0.x < kCurveFitMinGap)
-            {
+            if (isStraightSegment (points, k))
                 path.lineTo (p1);
-                continue;
-            }
-
-            const auto prev = points[static_cast<size_t> (std::max (k - 1, 0))];
-            const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
-            const auto c1 = p0 + (p1 - prev) / 6.0f;
-            const auto c2 = p1 - (next - p0) / 6.0f;
-            auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
-            // The curve stays within the hull of its points only while the control point does.
-            control.y = std::clamp (control.y, std::min (yOffset, bottom), std::max (yOffset, bottom));
-            path.quadraticTo (control, p1);
+            else
+                path.quadraticTo (segmentControl (points, k, yOffset, bottom), p1);
         }
     }
 
@@ -1145,18 +1293,20 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     const float curveScale = highDpiSpectrum ? currentDeviceScale() : std::min (1.0f, currentDeviceScale());
     if (std::abs (curveScale - gridScale) <= kRebuildTolerance)
     {
-        if (curvesDirty || ! frameComposed || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
+        if (UIScale::isContentLost (curveImage))
+            frameComposed = false;
+        if (curvesDirty || stripsPending || ! frameComposed || ! curveImage.isValid()
             || curveImage.getBounds() != gridImage.getBounds())
             renderFrame();
 
-        g.drawImageTransformed (curveImage, toView (curveImagePhase, curveImageScale));
+        drawFrame (g, toView (curveImagePhase, curveImageScale));
     }
     else
     {
         // Curves at a lower scale than the grid: their own layer, laid over the grid and the
         // glow on every paint.
         g.drawImageTransformed (gridImage, toView (gridPhase, gridScale));
-        paintGlow (g);
+        paintGlow (g, subBassGlow);
 
         if (curvesDirty || frameComposed || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
             || std::abs (curveScale - curveImageScale) > kRebuildTolerance)
@@ -1169,25 +1319,93 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     paintOverlays (g);
 }
 
-void SpectrumAnalyzer::paintGlow (juce::Graphics& g) const
+void SpectrumAnalyzer::drawFrame (juce::Graphics& g, const juce::AffineTransform& transform) const
 {
-    if (subBassGlow <= kGlowThreshold)
+    // The framework draws an image under a clip of several rectangles by first cutting every
+    // gap between them out of the image's whole area, which cost more than the copy itself.
+    // So the frame is drawn in pieces that the clip covers: a slab of columns per strip, cut at
+    // the rows the last render changed, which is what a tick's repaint asked for; each piece
+    // draws the part of the image under its own clip, if any.
+    const float c = curveImageScale;
+    const auto phase = curveImagePhase;
+    const auto toViewX = [c, phase] (int x) { return static_cast<int> (std::floor ((static_cast<float> (x) - phase.x) / c)); };
+    const auto toViewY = [c, phase] (int y) { return static_cast<int> (std::floor ((static_cast<float> (y) - phase.y) / c)); };
+    const auto drawPiece = [&] (juce::Rectangle<int> piece)
+    {
+        if (piece.isEmpty())
+            return;
+
+        // Under a scaled transform the framework tests only the clip's bounds: the clip itself
+        // says whether the piece is to be drawn.
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (piece))
+            return;
+
+        const auto pixels = (g.getClipBounds().toFloat() * c)
+                                .translated (phase.x, phase.y)
+                                .getSmallestIntegerContainer()
+                                .getIntersection (curveImage.getBounds());
+        if (! pixels.isEmpty())
+            g.drawImageTransformed (curveImage.getClippedImage (pixels),
+                                    juce::AffineTransform::translation (pixels.getPosition().toFloat()).followedBy (transform));
+    };
+    const auto drawSlab = [&] (int left, int right, const StripRegion::Runs* runs)
+    {
+        const juce::Rectangle<int> slab (left, 0, right - left, getHeight());
+        if (slab.isEmpty() || ! g.clipRegionIntersects (slab))
+            return;
+
+        // The pieces clip a copy of this slab's few rectangles, not of the whole region's.
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (slab))
+            return;
+
+        int top = 0;
+        for (int r = 0; runs != nullptr && r < runs->count; ++r)
+        {
+            const auto rows = runs->rows[static_cast<size_t> (r)];
+            const int runTop = std::clamp (toViewY (rows.getStart()), top, getHeight());
+            const int runBottom = std::clamp (toViewY (rows.getEnd() - 1) + 1, runTop, getHeight());
+            drawPiece (slab.withTop (top).withBottom (runTop));
+            drawPiece (slab.withTop (runTop).withBottom (runBottom));
+            top = runBottom;
+        }
+        drawPiece (slab.withTop (top));
+    };
+
+    int left = 0;
+    const int strips = c > 0.0f ? drawnStrips.getNumStrips() : 0;
+    for (int strip = 0; strip < strips; ++strip)
+    {
+        const auto columns = drawnStrips.columnsOf (strip);
+        const int start = std::clamp (toViewX (columns.getStart()), left, getWidth());
+        const int right = std::clamp (toViewX (columns.getEnd()), start, getWidth());
+        drawSlab (left, start, nullptr);
+        drawSlab (start, right, &drawnStrips.runsOf (strip));
+        left = right;
+    }
+    drawSlab (left, getWidth(), nullptr);
+}
+
+void SpectrumAnalyzer::paintGlow (juce::Graphics& g, float glow) const
+{
+    if (glow <= kGlowThreshold)
         return;
 
-    g.setGradientFill (glowGradient());
-    g.fillRect (glowArea());
+    g.setGradientFill (glowGradient (glow));
+    g.fillRect (glowArea (glow));
 }
 
-juce::ColourGradient SpectrumAnalyzer::glowGradient() const
+juce::ColourGradient SpectrumAnalyzer::glowGradient (float glow) const
 {
-    const juce::Colour glow (kGlowColour);
-    return juce::ColourGradient (glow.withAlpha (0.45f * subBassGlow), plotX, 0.0f, glow.withAlpha (0.0f),
-                                 plotX + 0.18f * plotWidth * subBassGlow, 0.0f, false);
+    const juce::Colour colour (kGlowColour);
+    return juce::ColourGradient (colour.withAlpha (0.45f * glow), plotX, 0.0f, colour.withAlpha (0.0f),
+                                 plotX + 0.18f * plotWidth * glow, 0.0f, false);
 }
 
-juce::Rectangle<float> SpectrumAnalyzer::glowArea() const noexcept
+juce::Rectangle<float> SpectrumAnalyzer::glowArea (float glow) const noexcept
 {
-    return { plotX, plotY, 0.18f * plotWidth * subBassGlow, plotHeight };
+    return { plotX, plotY, 0.18f * plotWidth * glow, plotHeight };
 }
 
 namespace
@@ -1381,12 +1599,79 @@ struct SolidFill
         handleEdgeTableRectangle (x, y, width, height, 255);
     }
 };
+
+// Passes on only the parts of runs that lie within the changed strips.
+template <typename Fill>
+struct InChangedStrips
+{
+    Fill& fill;
+    const StripRegion& strips;
+    int y = 0;
+
+    void setEdgeTableYPos (int newY) noexcept
+    {
+        y = newY;
+        fill.setEdgeTableYPos (newY);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept
+    {
+        if (strips.contains (x, y))
+            fill.handleEdgeTablePixel (x, alphaLevel);
+    }
+
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        if (strips.contains (x, y))
+            fill.handleEdgeTablePixelFull (x);
+    }
+
+    template <typename Run>
+    void forChangedParts (int x, int width, Run&& run) const noexcept
+    {
+        const int end = std::min (x + width, strips.getArea().getRight());
+        x = std::max (x, strips.getArea().getX());
+        while (x < end)
+        {
+            const int strip = strips.stripAt (x);
+            const int partEnd = std::min (end, strips.columnsOf (strip).getEnd());
+            if (strips.runsOf (strip).contains (y))
+                run (x, partEnd - x);
+            x = partEnd;
+        }
+    }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        forChangedParts (x, width, [this, alphaLevel] (int from, int w) { fill.handleEdgeTableLine (from, w, alphaLevel); });
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept
+    {
+        forChangedParts (x, width, [this] (int from, int w) { fill.handleEdgeTableLineFull (from, w); });
+    }
+};
+
+// Fills the edge table, within the changed strips only when they are given.
+template <typename Fill>
+void iterateWithin (const juce::EdgeTable& edges, Fill& fill, const StripRegion* strips)
+{
+    if (strips == nullptr)
+    {
+        edges.iterate (fill);
+        return;
+    }
+
+    InChangedStrips<Fill> masked { fill, *strips };
+    edges.iterate (masked);
+}
 } // namespace
 
 void SpectrumAnalyzer::renderFrame()
 {
     // The frame is the curve layer once it has been laid over the grid in place; outside the
-    // plot it is a copy of the grid, inside the plot it is redrawn with the curves.
+    // plot it is a copy of the grid, inside the plot it is redrawn with the curves: all of
+    // the plot, or only the strips that changed since the last render.
     bool wholeGrid = ! frameComposed || frameNeedsWholeGrid;
     if (! curveImage.isValid() || curveImage.getBounds() != gridImage.getBounds())
     {
@@ -1403,18 +1688,48 @@ void SpectrumAnalyzer::renderFrame()
     const auto clip = getPlotArea().toNearestInt();
     // A pixel of margin covers the plot's rounding to device pixels.
     const auto plotPixels = toPixels (clip.toFloat()).expanded (1).getIntersection (curveImage.getBounds());
+    const auto transform = juce::AffineTransform::scale (c).translated (phase.x, phase.y);
+    const auto clipPixels = clip.toFloat().transformedBy (transform).getSmallestIntegerContainer().getIntersection (curveImage.getBounds());
+
+    const bool inStrips = ! wholeGrid && ! curvesDirty && stripsPending && c == curveImageScale && phase == curveImagePhase
+                          && plotPixels == frameStrips.getArea();
+    juce::RectangleList<int> region;
+    if (inStrips)
+    {
+        frameStrips.forEachRectangle ([&region] (juce::Rectangle<int> r) { region.addWithoutMerging (r); });
+
+        // The framework moves a path's edges beyond the right side of its clip into the clip's
+        // last column; with the clip reaching the plot's right edge they land there as in a
+        // whole render, which keeps the two renders equal pixel for pixel.
+        if (! region.isEmpty())
+            region.add (juce::Rectangle<int> (plotPixels.getRight() - 3, region.getBounds().getY(), 3, 1)
+                            .getIntersection (plotPixels));
+    }
+    else
+    {
+        region.add (plotPixels);
+    }
 
     if (wholeGrid)
         copyPixels (gridImage, curveImage, curveImage.getBounds());
-    clearPixels (curveImage, plotPixels);
+    for (const auto& area : region)
+        clearPixels (curveImage, area);
 
+    if (! region.isEmpty())
     {
-        const auto transform = juce::AffineTransform::scale (c).translated (phase.x, phase.y);
         juce::Image::BitmapData pixels (curveImage, juce::Image::BitmapData::readWrite);
-        directTarget = { &pixels, transform,
-                         clip.toFloat().transformedBy (transform).getSmallestIntegerContainer().getIntersection (curveImage.getBounds()) };
+        directTarget = { &pixels, transform, clipPixels, nullptr };
+        if (inStrips)
+        {
+            // Only the rows that hold a changed strip; the strips mask the runs.
+            const auto bounds = region.getBounds();
+            directTarget.clip = clipPixels.withTop (std::max (clipPixels.getY(), bounds.getY()))
+                                    .withBottom (std::min (clipPixels.getBottom(), bounds.getBottom()));
+            directTarget.strips = &frameStrips;
+        }
 
-        juce::Graphics g (curveImage);
+        juce::LowLevelGraphicsSoftwareRenderer context (curveImage, {}, region);
+        juce::Graphics g (context);
         g.addTransform (transform);
         g.reduceClipRegion (clip);
         paintCurves (g);
@@ -1422,64 +1737,104 @@ void SpectrumAnalyzer::renderFrame()
     }
 
     // The glow lies between the grid and the curves: drawn alone over transparency, at the
-    // same device pixels, and laid under the curves with the grid.
+    // same device pixels, and laid under the curves with the grid. Strips take the glow the
+    // rest of the frame holds, unless it moved visibly, which made all of it change.
+    const float glow = inStrips && ! glowChanged ? drawnGlow : subBassGlow;
     juce::Rectangle<int> glowPixels;
-    if (subBassGlow > kGlowThreshold)
+    if (glow > kGlowThreshold)
     {
-        glowPixels = toPixels (glowArea()).getIntersection (plotPixels);
+        glowPixels = toPixels (glowArea (glow)).getIntersection (plotPixels);
         if (glowImage.getWidth() < glowPixels.getWidth() || glowImage.getHeight() < glowPixels.getHeight())
         {
             // Sized for the widest glow, so that it is made once.
-            const auto widest = toPixels (glowArea().withWidth (0.18f * plotWidth)).expanded (1);
+            const auto widest = toPixels (glowArea (1.0f)).expanded (1);
             glowImage = juce::Image (juce::Image::ARGB, std::max (widest.getWidth(), glowPixels.getWidth()),
                                      std::max (widest.getHeight(), glowPixels.getHeight()), false, juce::NativeImageType());
             JuceCompat::disableImageBackup (glowImage);
         }
 
-        clearPixels (glowImage, glowPixels.withZeroOrigin());
-        juce::Graphics g (glowImage);
-        g.addTransform (juce::AffineTransform::scale (c).translated (phase.x - static_cast<float> (glowPixels.getX()),
-                                                                      phase.y - static_cast<float> (glowPixels.getY())));
-        paintGlow (g);
-    }
-
-    if (! plotPixels.isEmpty())
-    {
-        const juce::Image::BitmapData grid (std::as_const (gridImage), plotPixels.getX(), plotPixels.getY(),
-                                            plotPixels.getWidth(), plotPixels.getHeight());
-        juce::Image::BitmapData frame (curveImage, plotPixels.getX(), plotPixels.getY(), plotPixels.getWidth(),
-                                       plotPixels.getHeight(), juce::Image::BitmapData::readWrite);
-        const juce::Image::BitmapData glow (std::as_const (glowPixels.isEmpty() ? gridImage : glowImage),
-                                            juce::Image::BitmapData::readOnly);
-        const int width = plotPixels.getWidth();
-        const int glowFrom = glowPixels.getX() - plotPixels.getX();
-        const int glowTo = glowFrom + glowPixels.getWidth();
-
-        for (int y = 0; y < plotPixels.getHeight(); ++y)
+        // In the glow image's own pixels: only where the frame is rendered.
+        auto glowRegion = region;
+        glowRegion.clipTo (glowPixels);
+        glowRegion.offsetAll (-glowPixels.getPosition());
+        if (! glowRegion.isEmpty())
         {
-            const auto* below = reinterpret_cast<const juce::uint32*> (grid.getLinePointer (y));
-            auto* top = reinterpret_cast<juce::uint32*> (frame.getLinePointer (y));
-            const int glowRow = y + plotPixels.getY() - glowPixels.getY();
-            int x = 0;
+            for (const auto& area : glowRegion)
+                clearPixels (glowImage, area);
 
-            if (glowRow >= 0 && glowRow < glowPixels.getHeight())
-            {
-                const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow)) - glowFrom;
-                layOver (top, below, 0, glowFrom);
-                for (x = glowFrom; x < glowTo; ++x)
-                    top[x] = over (top[x], over (tint[x], below[x]));
-            }
-
-            layOver (top, below, x, width);
+            juce::LowLevelGraphicsSoftwareRenderer context (glowImage, {}, glowRegion);
+            juce::Graphics g (context);
+            g.addTransform (juce::AffineTransform::scale (c).translated (phase.x - static_cast<float> (glowPixels.getX()),
+                                                                          phase.y - static_cast<float> (glowPixels.getY())));
+            paintGlow (g, glow);
         }
     }
+
+    for (const auto& area : region)
+        composeFrame (area.getIntersection (plotPixels), glowPixels);
 
     frameComposed = true;
     frameNeedsWholeGrid = false;
     curveImageScale = c;
     curveImagePhase = phase;
-    drawnGlow = subBassGlow;
+    drawnGlow = glow;
+    glowChanged = false;
     curvesDirty = false;
+
+    // The strips start over at this frame's layout.
+    if (inStrips)
+    {
+        drawnStrips.clear();
+        drawnStrips.add (frameStrips);
+        frameStrips.clear();
+    }
+    else
+    {
+        // Strips start on a pixel of the view, so that a paint's slabs of whole view pixels
+        // hold whole strips.
+        const int firstLeft = static_cast<int> (std::floor (std::floor ((static_cast<float> (plotPixels.getX()) - phase.x) / c) * c + phase.x));
+        const int width = std::max (1, static_cast<int> (std::lround (std::round (static_cast<float> (kStripWidth) / c) * c)));
+        for (auto* strips : { &tickStrips, &frameStrips, &drawnStrips })
+            strips->setArea (plotPixels, width, firstLeft);
+    }
+    stripsPending = false;
+}
+
+void SpectrumAnalyzer::composeFrame (juce::Rectangle<int> area, juce::Rectangle<int> glowPixels)
+{
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData grid (std::as_const (gridImage), area.getX(), area.getY(), area.getWidth(),
+                                        area.getHeight());
+    juce::Image::BitmapData frame (curveImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                   juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData glow (std::as_const (glowPixels.isEmpty() ? gridImage : glowImage),
+                                        juce::Image::BitmapData::readOnly);
+    const int width = area.getWidth();
+    // The glow's columns within the area, from the area's left.
+    const int glowFrom = std::clamp (glowPixels.getX() - area.getX(), 0, width);
+    const int glowTo = std::clamp (glowPixels.getRight() - area.getX(), glowFrom, width);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        const auto* below = reinterpret_cast<const juce::uint32*> (grid.getLinePointer (y));
+        auto* top = reinterpret_cast<juce::uint32*> (frame.getLinePointer (y));
+        const int glowRow = y + area.getY() - glowPixels.getY();
+        int x = 0;
+
+        if (glowFrom < glowTo && glowRow >= 0 && glowRow < glowPixels.getHeight())
+        {
+            // Column x of the area is column x + area.x - glow.x of the glow image.
+            const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow))
+                               + (area.getX() - glowPixels.getX());
+            layOver (top, below, 0, glowFrom);
+            for (x = glowFrom; x < glowTo; ++x)
+                top[x] = over (top[x], over (tint[x], below[x]));
+        }
+
+        layOver (top, below, x, width);
+    }
 }
 
 void SpectrumAnalyzer::renderCurveImage()
@@ -1527,6 +1882,8 @@ void SpectrumAnalyzer::renderCurveImage()
 
     drawnGlow = subBassGlow;
     curvesDirty = false;
+    // Strips describe a composed frame only.
+    stripsPending = false;
 }
 
 void SpectrumAnalyzer::paintCurves (juce::Graphics& g) const
@@ -1576,7 +1933,7 @@ bool SpectrumAnalyzer::fillDirectly (juce::Graphics& g, const juce::Path& path, 
 
     const juce::EdgeTable edges (directTarget.clip, path, transform);
     SolidFill fill { *directTarget.pixels, colour.getPixelARGB().getNativeARGB() };
-    edges.iterate (fill);
+    iterateWithin (edges, fill, directTarget.strips);
     return true;
 }
 
@@ -1626,7 +1983,7 @@ bool SpectrumAnalyzer::fillGradientDirectly (const juce::Path& path, const juce:
 
     const juce::EdgeTable edges (directTarget.clip, path, transform);
     VerticalGradientFill fill { *directTarget.pixels, rows };
-    edges.iterate (fill);
+    iterateWithin (edges, fill, directTarget.strips);
     return true;
 }
 

@@ -15,4 +15,5 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumGrid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumTooltip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StripRegion.cpp
 )

@@ -43,11 +43,17 @@ constexpr float kImageSizeSlack = 0.001f;
 constexpr float kWheelZoomStep = 0.08f;
 constexpr float kMinZoomSpanDb = 12.0f;
 // Width in device pixels of the strips a curve frame is redrawn and repainted in: narrow
-// enough to follow the curve, wide enough to keep the host's list of rectangles short.
-constexpr int kStripWidth = 32;
+// enough to follow the curve, wide enough to keep the host's list of rectangles short (each
+// costs the host a clip and a copy of its own). In a window 64 cost less than 16 or 32 and
+// about as much as 96 or 128.
+constexpr int kStripWidth = 64;
 // Logical pixels a curve's stroke reaches past its points: a mitred joint extends at most
 // three widths beyond a segment's end, plus half a width.
 constexpr float kStrokeReach = 3.5f;
+// Logical rows of the frame's curves drawn at a time, so that their layer takes the memory of
+// a band of the plot instead of all of it: with the opaque frame in three bytes a pixel, less
+// than the curves over the whole plot took.
+constexpr float kBandRows = 128.0f;
 
 // Four corner brackets, stroked.
 constexpr const char* kFullscreenIcon =
@@ -67,6 +73,9 @@ void clearPixels (juce::Image& image, juce::Rectangle<int> area)
     for (int y = 0; y < area.getHeight(); ++y)
         std::memset (pixels.getLinePointer (y), 0, rowBytes);
 }
+
+// The image, premultiplied over transparency, laid on an opaque colour in place.
+void layOverBackground (juce::Image& image, juce::Colour background);
 
 int positiveModulo (int value, int modulus) noexcept
 {
@@ -98,7 +107,7 @@ SpectrumAnalyzer::SpectrumAnalyzer()
     onDrawOrderChanged = [this]
     {
         curvesDirty = true;
-        repaint();
+        repaintWide();
     };
 
     {
@@ -136,8 +145,16 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 }
 
 //==============================================================================
+void SpectrumAnalyzer::repaintWide (juce::Rectangle<int> area)
+{
+    wideRepaintAsked = true;
+    repaint (area);
+}
+
 void SpectrumAnalyzer::resized()
 {
+    // The framework repaints the resized view whole.
+    wideRepaintAsked = true;
     rebuildGridImage();
     // The paths are in plot coordinates: without new audio (stopped, frozen) they would keep
     // the old layout until the next frame.
@@ -215,7 +232,7 @@ void SpectrumAnalyzer::moveSolo (int band)
     soloBandLow = kBands[static_cast<size_t> (band)].lowHz;
     soloBandHigh = kBands[static_cast<size_t> (band)].highHz;
     rebuildGridImage();
-    repaint();
+    repaintWide();
     reportSolo();
 }
 
@@ -227,7 +244,7 @@ void SpectrumAnalyzer::endSolo()
     soloReject = false;
     soloLatched = false;
     rebuildGridImage();
-    repaint();
+    repaintWide();
     reportSolo();
 }
 
@@ -263,7 +280,7 @@ void SpectrumAnalyzer::updateAudition (juce::Point<float> p, bool pinned)
 
     if (onAuditionFilterChanged)
         onAuditionFilterChanged (true, auditFilter.centreHz, auditFilter.q);
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::mouseMove (const juce::MouseEvent& e)
@@ -285,12 +302,13 @@ void SpectrumAnalyzer::mouseMove (const juce::MouseEvent& e)
         const float span = displayRange.maxDb - displayRange.minDb;
         hoverLevelDb = lane != 0.0f ? displayRange.minDb + (1.0f - (p.y - top) / lane) * span : displayRange.minDb;
         hoverActive = true;
-        repaint (hoverRepaintArea());
+        hoverReadoutArea = readoutBounds().expanded (3.0f).getSmallestIntegerContainer();
+        repaintWide (hoverRepaintArea());
     }
     else if (hoverActive)
     {
         hoverActive = false;
-        repaint (hoverRepaintArea());
+        repaintWide (hoverRepaintArea());
     }
 
     int band = -1;
@@ -322,7 +340,7 @@ void SpectrumAnalyzer::mouseExit (const juce::MouseEvent&)
     if (hoverActive)
     {
         hoverActive = false;
-        repaint (hoverRepaintArea());
+        repaintWide (hoverRepaintArea());
     }
 
     showHint (0);
@@ -388,7 +406,7 @@ void SpectrumAnalyzer::mouseUp (const juce::MouseEvent& e)
         auditFilter.responsePath.clear();
         if (onAuditionFilterChanged)
             onAuditionFilterChanged (false, 1000.0f, 0.5f);
-        repaint();
+        repaintWide();
     }
 }
 
@@ -423,7 +441,7 @@ void SpectrumAnalyzer::setBandHintsVisible (bool visible)
 {
     bandHintsVisible = visible;
     rebuildGridImage();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setPianoKeyboardVisible (bool visible)
@@ -603,16 +621,11 @@ void SpectrumAnalyzer::processDrainedData (int numNewSamples)
         if (wholePlotChanged || ! canRedrawInStrips())
         {
             curvesDirty = true;
-            repaint (curveRepaintArea());
+            repaintWide (curveRepaintArea());
             return;
         }
 
         repaintChangedStrips();
-        // The hover dots ride on the curves.
-        if (hoverActive && showTooltip)
-            repaint (juce::Rectangle<float> (hoverPosition.x - 4.0f, plotY - 4.0f, 8.0f, plotHeight + 8.0f)
-                         .getSmallestIntegerContainer()
-                         .getIntersection (getLocalBounds()));
     }
 }
 
@@ -635,11 +648,38 @@ void SpectrumAnalyzer::markChanged (juce::Rectangle<float> area)
 
 void SpectrumAnalyzer::repaintChangedStrips()
 {
+    // What is drawn over the frame as paths is repainted whole wherever the strips reach it:
+    // cut by the edge of a clip, the framework's anti-aliased edges can come out a level or two
+    // apart. The audition response and a rejected band's dashed edges run across the plot,
+    // which is then repainted whole; the hover readout, the dots that ride on the curves and the
+    // corner button are small.
+    const bool wholePlot = auditFilter.active || (soloBand >= 0 && soloReject);
+    const auto button = fullscreenButton.isVisible() ? fullscreenButton.getBounds() : juce::Rectangle<int>();
+    const auto readout = hoverActive && showTooltip ? hoverReadoutArea : juce::Rectangle<int>();
+    bool buttonReached = false, readoutReached = false;
+
     const auto c = curveImageScale;
     const auto phase = curveImagePhase;
-    // Back to the view's coordinates, rounded outwards.
-    tickStrips.forEachRectangle ([this, c, phase] (juce::Rectangle<int> pixels)
-                                 { repaint (((pixels.toFloat() - phase) / c).getSmallestIntegerContainer()); });
+    tickStrips.forEachRectangle ([&] (juce::Rectangle<int> pixels)
+    {
+        // Back to the view's coordinates, rounded outwards.
+        const auto area = ((pixels.toFloat() - phase) / c).getSmallestIntegerContainer();
+        buttonReached = buttonReached || area.intersects (button);
+        readoutReached = readoutReached || area.intersects (readout);
+        if (! wholePlot)
+            repaint (area);
+    });
+
+    if (wholePlot)
+        repaintWide (curveRepaintArea());
+    if (buttonReached)
+        repaint (button);
+    if (readoutReached)
+        repaint (readout);
+    if (hoverActive && showTooltip)
+        repaint (juce::Rectangle<float> (hoverPosition.x - 4.0f, plotY - 4.0f, 8.0f, plotHeight + 8.0f)
+                     .getSmallestIntegerContainer()
+                     .getIntersection (getLocalBounds()));
 
     frameStrips.add (tickStrips);
     stripsPending = stripsPending || ! tickStrips.isEmpty();
@@ -1140,7 +1180,7 @@ void SpectrumAnalyzer::clearAllCurves()
 void SpectrumAnalyzer::curvesChanged()
 {
     curvesDirty = true;
-    repaint();
+    repaintWide();
 }
 
 //==============================================================================
@@ -1163,32 +1203,23 @@ void SpectrumAnalyzer::rebuildGridImage()
 
     const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * gridScale + gridPhase.x)));
     const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * gridScale + gridPhase.y)));
-    // The grid is drawn over transparency and then laid on the background, as a paint would lay
-    // it, so that the opaque result is the same to the last bit and a paint copies it once. The
-    // curve image, about to be redrawn whole, holds the lines meanwhile.
-    if (! curveImage.isValid() || curveImage.getWidth() != imageWidth || curveImage.getHeight() != imageHeight)
+    // The grid is drawn over transparency and then laid on the background in place, as a
+    // paint would lay it, so that the opaque result is the same to the last bit.
+    if (! gridImage.isValid() || gridImage.getWidth() != imageWidth || gridImage.getHeight() != imageHeight
+        || gridImage.getReferenceCount() > 1)
     {
-        curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
-        JuceCompat::disableImageBackup (curveImage);
+        gridImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
+        JuceCompat::disableImageBackup (gridImage);
     }
-    auto& lines = curveImage;
-    clearPixels (lines, lines.getBounds());
+    clearPixels (gridImage, gridImage.getBounds());
     frameComposed = false;
     curveImageScale = 0.0f;
     {
-        juce::Graphics g (lines);
+        juce::Graphics g (gridImage);
         g.addTransform (juce::AffineTransform::scale (gridScale).translated (gridPhase.x, gridPhase.y));
         drawGridImageInto (g);
     }
-
-    juce::Image image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
-    JuceCompat::disableImageBackup (image);
-    {
-        juce::Graphics g (image);
-        g.fillAll (backgroundColour);
-        g.drawImageAt (lines, 0, 0);
-    }
-    gridImage = image;
+    layOverBackground (gridImage, backgroundColour);
     curvesDirty = true;
     frameNeedsWholeGrid = true;
 
@@ -1317,17 +1348,36 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     }
 
     paintOverlays (g);
+    wideRepaintAsked = false;
 }
 
 void SpectrumAnalyzer::drawFrame (juce::Graphics& g, const juce::AffineTransform& transform) const
 {
-    // The framework draws an image under a clip of several rectangles by first cutting every
-    // gap between them out of the image's whole area, which cost more than the copy itself.
-    // So the frame is drawn in pieces that the clip covers: a slab of columns per strip, cut at
-    // the rows the last render changed, which is what a tick's repaint asked for; each piece
-    // draws the part of the image under its own clip, if any.
     const float c = curveImageScale;
     const auto phase = curveImagePhase;
+    const auto drawUnder = [&] (juce::Rectangle<int> clipBounds)
+    {
+        const auto pixels = (clipBounds.toFloat() * c)
+                                .translated (phase.x, phase.y)
+                                .getSmallestIntegerContainer()
+                                .getIntersection (curveImage.getBounds());
+        if (! pixels.isEmpty())
+            g.drawImageTransformed (curveImage.getClippedImage (pixels),
+                                    juce::AffineTransform::translation (pixels.getPosition().toFloat()).followedBy (transform));
+    };
+
+    // A clip of mostly one rectangle: the frame in one piece, rows at a time.
+    if (wideRepaintAsked || getPhosphorAmount() > 0.0f || drawnStrips.getNumStrips() == 0 || ! (c > 0.0f))
+    {
+        drawUnder (g.getClipBounds());
+        return;
+    }
+
+    // The framework draws an image under a clip of several rectangles by first cutting every
+    // gap between them out of the image's whole area, which cost more than the copy itself.
+    // So after a tick's repaint the frame is drawn in pieces that the clip covers: a slab of
+    // columns per strip, cut at the rows the last render changed, which is what the repaint
+    // asked for; each piece draws the part of the image under its own clip, if any.
     const auto toViewX = [c, phase] (int x) { return static_cast<int> (std::floor ((static_cast<float> (x) - phase.x) / c)); };
     const auto toViewY = [c, phase] (int y) { return static_cast<int> (std::floor ((static_cast<float> (y) - phase.y) / c)); };
     const auto drawPiece = [&] (juce::Rectangle<int> piece)
@@ -1338,16 +1388,8 @@ void SpectrumAnalyzer::drawFrame (juce::Graphics& g, const juce::AffineTransform
         // Under a scaled transform the framework tests only the clip's bounds: the clip itself
         // says whether the piece is to be drawn.
         juce::Graphics::ScopedSaveState state (g);
-        if (! g.reduceClipRegion (piece))
-            return;
-
-        const auto pixels = (g.getClipBounds().toFloat() * c)
-                                .translated (phase.x, phase.y)
-                                .getSmallestIntegerContainer()
-                                .getIntersection (curveImage.getBounds());
-        if (! pixels.isEmpty())
-            g.drawImageTransformed (curveImage.getClippedImage (pixels),
-                                    juce::AffineTransform::translation (pixels.getPosition().toFloat()).followedBy (transform));
+        if (g.reduceClipRegion (piece))
+            drawUnder (g.getClipBounds());
     };
     const auto drawSlab = [&] (int left, int right, const StripRegion::Runs* runs)
     {
@@ -1374,8 +1416,7 @@ void SpectrumAnalyzer::drawFrame (juce::Graphics& g, const juce::AffineTransform
     };
 
     int left = 0;
-    const int strips = c > 0.0f ? drawnStrips.getNumStrips() : 0;
-    for (int strip = 0; strip < strips; ++strip)
+    for (int strip = 0; strip < drawnStrips.getNumStrips(); ++strip)
     {
         const auto columns = drawnStrips.columnsOf (strip);
         const int start = std::clamp (toViewX (columns.getStart()), left, getWidth());
@@ -1465,26 +1506,82 @@ void blendRun (juce::uint32* d, int width, juce::uint32 top) noexcept
         d[i] = over (top, d[i]);
 }
 
-// top = top over below, pixel by pixel.
-void layOver (juce::uint32* top, const juce::uint32* below, int from, int to) noexcept
+// A premultiplied pixel's colour as a three-byte pixel of an Image::RGB, which holds the
+// first three bytes of the four.
+inline void storeRgb (juce::uint8* out, juce::uint32 pixel) noexcept
+{
+    std::memcpy (out, &pixel, 3);
+}
+
+// out = top over below, pixel by pixel, into three-byte pixels.
+void layOverInto (juce::uint8* out, const juce::uint32* top, const juce::uint32* below, int from, int to) noexcept
 {
     int x = from;
 #if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto lowHalves = _mm_set_epi32 (0, 0x00ffffff, 0, 0x00ffffff);
+    const auto highHalves = _mm_set_epi32 (0x00ffffff, 0, 0x00ffffff, 0);
+    // Four pixels make twelve bytes: the second of each pair moves down next to the first,
+    // and each pair's six bytes are stored, the later store overwriting the earlier's spill.
+    // The spill of the last pair lands on the next pixel, so it is stored whole only while
+    // one follows.
     for (; x + 4 <= to; x += 4)
     {
-        auto* p = reinterpret_cast<__m128i*> (top + x);
-        const auto t = _mm_loadu_si128 (p);
-        __m128i inverseLow, inverseHigh;
-        inverseAlphas (t, inverseLow, inverseHigh);
-        _mm_storeu_si128 (p, overFour (t, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x)), inverseLow,
-                                       inverseHigh));
+        const auto t = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (top + x));
+        auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x));
+        // Mostly nothing of the curves lies over the grid.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (t, zero)) != 0xffff)
+        {
+            __m128i inverseLow, inverseHigh;
+            inverseAlphas (t, inverseLow, inverseHigh);
+            b = overFour (t, b, inverseLow, inverseHigh);
+        }
+        const auto pairs = _mm_or_si128 (_mm_and_si128 (b, lowHalves), _mm_srli_epi64 (_mm_and_si128 (b, highHalves), 8));
+        auto* p = out + 3 * x;
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), pairs);
+        const auto second = _mm_srli_si128 (pairs, 8);
+        if (x + 4 < to)
+        {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p + 6), second);
+        }
+        else
+        {
+            alignas (16) juce::uint8 bytes[16];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (bytes), second);
+            std::memcpy (p + 6, bytes, 6);
+        }
     }
 #endif
     for (; x < to; ++x)
-        top[x] = over (top[x], below[x]);
+        storeRgb (out + 3 * x, over (top[x], below[x]));
 }
 
-void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
+void layOverBackground (juce::Image& image, juce::Colour background)
+{
+    const auto below = background.getPixelARGB().getNativeARGB();
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* row = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
+        int x = 0;
+#if defined(__SSE2__)
+        const auto b = _mm_set1_epi32 (static_cast<int> (below));
+        for (; x + 4 <= pixels.width; x += 4)
+        {
+            auto* p = reinterpret_cast<__m128i*> (row + x);
+            const auto t = _mm_loadu_si128 (p);
+            __m128i inverseLow, inverseHigh;
+            inverseAlphas (t, inverseLow, inverseHigh);
+            _mm_storeu_si128 (p, overFour (t, b, inverseLow, inverseHigh));
+        }
+#endif
+        for (; x < pixels.width; ++x)
+            row[x] = over (row[x], below);
+    }
+}
+
+// The opaque pixels of an ARGB image into an Image::RGB of the same size.
+void copyToRgb (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
 {
     if (area.isEmpty())
         return;
@@ -1492,9 +1589,13 @@ void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> 
     const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
     juce::Image::BitmapData target (to, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                     juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = static_cast<size_t> (area.getWidth() * source.pixelStride);
     for (int y = 0; y < area.getHeight(); ++y)
-        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
+    {
+        const auto* in = reinterpret_cast<const juce::uint32*> (source.getLinePointer (y));
+        auto* out = target.getLinePointer (y);
+        for (int x = 0; x < area.getWidth(); ++x)
+            storeRgb (out + 3 * x, in[x]);
+    }
 }
 
 inline juce::uint32 scaledBy (juce::uint32 pixel, juce::uint32 level) noexcept
@@ -1669,17 +1770,18 @@ void iterateWithin (const juce::EdgeTable& edges, Fill& fill, const StripRegion*
 
 void SpectrumAnalyzer::renderFrame()
 {
-    // The frame is the curve layer once it has been laid over the grid in place; outside the
-    // plot it is a copy of the grid, inside the plot it is redrawn with the curves: all of
-    // the plot, or only the strips that changed since the last render.
+    // The frame is opaque, in the format a paint copies cheapest: outside the plot a copy of
+    // the grid, inside it the curves laid over the grid and the glow. The curves are drawn over
+    // transparency a band of rows at a time, all of the plot or only the strips that changed
+    // since the last render.
     bool wholeGrid = ! frameComposed || frameNeedsWholeGrid;
-    if (! curveImage.isValid() || curveImage.getBounds() != gridImage.getBounds())
+    if (! curveImage.isValid() || curveImage.getBounds() != gridImage.getBounds() || curveImage.getFormat() != juce::Image::RGB)
     {
-        curveImage = juce::Image (juce::Image::ARGB, gridImage.getWidth(), gridImage.getHeight(), false,
-                                  juce::NativeImageType());
+        curveImage = juce::Image (juce::Image::RGB, gridImage.getWidth(), gridImage.getHeight(), false, juce::NativeImageType());
         JuceCompat::disableImageBackup (curveImage);
         wholeGrid = true;
     }
+    curveBand.setSize (curveImage.getWidth(), curveImage.getHeight());
 
     const float c = gridScale;
     const auto phase = gridPhase;
@@ -1693,17 +1795,19 @@ void SpectrumAnalyzer::renderFrame()
 
     const bool inStrips = ! wholeGrid && ! curvesDirty && stripsPending && c == curveImageScale && phase == curveImagePhase
                           && plotPixels == frameStrips.getArea();
+    const int bandRows = std::max (1, static_cast<int> (std::lround (kBandRows * c)));
     juce::RectangleList<int> region;
     if (inStrips)
     {
-        frameStrips.forEachRectangle ([&region] (juce::Rectangle<int> r) { region.addWithoutMerging (r); });
-
         // The framework moves a path's edges beyond the right side of its clip into the clip's
-        // last column; with the clip reaching the plot's right edge they land there as in a
-        // whole render, which keeps the two renders equal pixel for pixel.
-        if (! region.isEmpty())
-            region.add (juce::Rectangle<int> (plotPixels.getRight() - 3, region.getBounds().getY(), 3, 1)
-                            .getIntersection (plotPixels));
+        // last column; with each band's clip reaching the plot's right edge they land there as
+        // in a whole render, which keeps the two renders equal pixel for pixel.
+        const auto rows = frameStrips.getBounds();
+        for (int top = rows.getY(); top < rows.getBottom(); top += bandRows)
+            if (const int row = std::max (top, clipPixels.getY()); row < std::min (top + bandRows, clipPixels.getBottom()))
+                frameStrips.add ({ clipPixels.getRight() - 2, row, 3, 1 });
+
+        frameStrips.forEachRectangle ([&region] (juce::Rectangle<int> r) { region.addWithoutMerging (r); });
     }
     else
     {
@@ -1711,35 +1815,12 @@ void SpectrumAnalyzer::renderFrame()
     }
 
     if (wholeGrid)
-        copyPixels (gridImage, curveImage, curveImage.getBounds());
-    for (const auto& area : region)
-        clearPixels (curveImage, area);
-
-    if (! region.isEmpty())
-    {
-        juce::Image::BitmapData pixels (curveImage, juce::Image::BitmapData::readWrite);
-        directTarget = { &pixels, transform, clipPixels, nullptr };
-        if (inStrips)
-        {
-            // Only the rows that hold a changed strip; the strips mask the runs.
-            const auto bounds = region.getBounds();
-            directTarget.clip = clipPixels.withTop (std::max (clipPixels.getY(), bounds.getY()))
-                                    .withBottom (std::min (clipPixels.getBottom(), bounds.getBottom()));
-            directTarget.strips = &frameStrips;
-        }
-
-        juce::LowLevelGraphicsSoftwareRenderer context (curveImage, {}, region);
-        juce::Graphics g (context);
-        g.addTransform (transform);
-        g.reduceClipRegion (clip);
-        paintCurves (g);
-        directTarget = {};
-    }
+        copyToRgb (gridImage, curveImage, curveImage.getBounds());
 
     // The glow lies between the grid and the curves: drawn alone over transparency, at the
-    // same device pixels, and laid under the curves with the grid. Strips take the glow the
-    // rest of the frame holds, unless it moved visibly, which made all of it change.
-    const float glow = inStrips && ! glowChanged ? drawnGlow : subBassGlow;
+    // same device pixels, and laid under the curves with the grid. It stays the one the frame
+    // holds until it moves visibly, which in strips made all of it change.
+    const float glow = glowChanged || (! inStrips && glowMovedVisibly()) ? subBassGlow : drawnGlow;
     juce::Rectangle<int> glowPixels;
     if (glow > kGlowThreshold)
     {
@@ -1770,8 +1851,41 @@ void SpectrumAnalyzer::renderFrame()
         }
     }
 
-    for (const auto& area : region)
-        composeFrame (area.getIntersection (plotPixels), glowPixels);
+    const auto bounds = region.getBounds();
+    for (int top = bounds.getY(); top < bounds.getBottom(); top += bandRows)
+    {
+        const auto band = plotPixels.withTop (top).withHeight (std::min (bandRows, bounds.getBottom() - top));
+        auto bandRegion = region;
+        if (! bandRegion.clipTo (band))
+            continue;
+
+        curveBand.setBand (band);
+        auto& curves = curveBand.getImage();
+        for (const auto& area : bandRegion)
+            clearPixels (curves, area);
+
+        {
+            juce::Image::BitmapData pixels (curves, juce::Image::BitmapData::readWrite);
+            // Only the band's rows; in strips, only the rows that hold a changed strip, and the
+            // strips mask the runs.
+            const auto rows = bandRegion.getBounds();
+            directTarget = { &pixels, transform,
+                             clipPixels.withTop (std::max (clipPixels.getY(), rows.getY()))
+                                 .withBottom (std::min (clipPixels.getBottom(), rows.getBottom())),
+                             inStrips ? &frameStrips : nullptr };
+
+            juce::LowLevelGraphicsSoftwareRenderer context (curves, {}, bandRegion);
+            juce::Graphics g (context);
+            g.addTransform (transform);
+            g.reduceClipRegion (clip);
+            paintCurves (g);
+            directTarget = {};
+        }
+
+        for (const auto& area : bandRegion)
+            composeFrame (area, glowPixels);
+    }
+    strokeOutlineCount = 0;
 
     frameComposed = true;
     frameNeedsWholeGrid = false;
@@ -1807,8 +1921,10 @@ void SpectrumAnalyzer::composeFrame (juce::Rectangle<int> area, juce::Rectangle<
 
     const juce::Image::BitmapData grid (std::as_const (gridImage), area.getX(), area.getY(), area.getWidth(),
                                         area.getHeight());
+    const juce::Image::BitmapData curves (curveBand.getImage(), area.getX(), area.getY(), area.getWidth(),
+                                          area.getHeight(), juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData frame (curveImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                   juce::Image::BitmapData::readWrite);
+                                   juce::Image::BitmapData::writeOnly);
     const juce::Image::BitmapData glow (std::as_const (glowPixels.isEmpty() ? gridImage : glowImage),
                                         juce::Image::BitmapData::readOnly);
     const int width = area.getWidth();
@@ -1819,7 +1935,8 @@ void SpectrumAnalyzer::composeFrame (juce::Rectangle<int> area, juce::Rectangle<
     for (int y = 0; y < area.getHeight(); ++y)
     {
         const auto* below = reinterpret_cast<const juce::uint32*> (grid.getLinePointer (y));
-        auto* top = reinterpret_cast<juce::uint32*> (frame.getLinePointer (y));
+        const auto* top = reinterpret_cast<const juce::uint32*> (curves.getLinePointer (y));
+        auto* out = frame.getLinePointer (y);
         const int glowRow = y + area.getY() - glowPixels.getY();
         int x = 0;
 
@@ -1828,12 +1945,12 @@ void SpectrumAnalyzer::composeFrame (juce::Rectangle<int> area, juce::Rectangle<
             // Column x of the area is column x + area.x - glow.x of the glow image.
             const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow))
                                + (area.getX() - glowPixels.getX());
-            layOver (top, below, 0, glowFrom);
+            layOverInto (out, top, below, 0, glowFrom);
             for (x = glowFrom; x < glowTo; ++x)
-                top[x] = over (top[x], over (tint[x], below[x]));
+                storeRgb (out + 3 * x, over (top[x], over (tint[x], below[x])));
         }
 
-        layOver (top, below, x, width);
+        layOverInto (out, top, below, x, width);
     }
 }
 
@@ -1947,11 +2064,23 @@ void SpectrumAnalyzer::strokeDirectly (juce::Graphics& g, const juce::Path& path
         return;
     }
 
+    // The outline is made once per render and filled in each band.
+    for (size_t i = 0; i < strokeOutlineCount; ++i)
+    {
+        if (strokeOutlines[i].source == &path)
+        {
+            fillDirectly (g, strokeOutlines[i].outline, {}, colour);
+            return;
+        }
+    }
+
+    auto& slot = strokeOutlineCount < strokeOutlines.size() ? strokeOutlines[strokeOutlineCount++] : spareStrokeOutline;
+    slot.source = &path;
     // As the graphics context strokes: the outline at the device's accuracy, then filled.
     const auto& t = directTarget.transform;
     const float accuracy = t.isOnlyTranslation() ? 1.0f : std::sqrt (std::abs (t.getDeterminant()));
-    juce::PathStrokeType (1.0f).createStrokedPath (strokeOutline, path, pathTransform, accuracy);
-    fillDirectly (g, strokeOutline, {}, colour);
+    juce::PathStrokeType (1.0f).createStrokedPath (slot.outline, path, pathTransform, accuracy);
+    fillDirectly (g, slot.outline, {}, colour);
 }
 
 bool SpectrumAnalyzer::fillGradientDirectly (const juce::Path& path, const juce::AffineTransform& pathTransform,
@@ -2061,6 +2190,23 @@ void SpectrumAnalyzer::paintPeaks (juce::Graphics& g) const
 //==============================================================================
 // Overlays
 
+namespace
+{
+// The framework fills a path over the whole clip's bounds and then cuts out every gap between
+// its rectangles, which under the strips of a curve frame's repaint cost far more than the
+// path. Clipped first to the area it draws in (and a pixel around it), a path's fill sees
+// only the rectangles there and gives the same pixels.
+struct ClipTo
+{
+    ClipTo (juce::Graphics& graphics, juce::Rectangle<float> area) : state (graphics)
+    {
+        graphics.reduceClipRegion (area.getSmallestIntegerContainer().expanded (2));
+    }
+
+    juce::Graphics::ScopedSaveState state;
+};
+} // namespace
+
 void SpectrumAnalyzer::paintOverlays (juce::Graphics& g) const
 {
     if (auditFilter.active && ! auditFilter.responsePath.isEmpty())
@@ -2113,6 +2259,7 @@ void SpectrumAnalyzer::paintSoloBand (juce::Graphics& g) const
     {
         if (soloReject)
         {
+            const ClipTo clipTo (g, { x - 1.0f, plotY, 2.0f, plotHeight });
             const float dashes[] = { 4.0f, 3.0f };
             g.drawDashedLine (juce::Line<float> (x, plotY, x, bottom), dashes, 2, 1.0f);
         }
@@ -2170,8 +2317,10 @@ void SpectrumAnalyzer::paintHoverReadout (juce::Graphics& g) const
             if (static_cast<size_t> (bin) >= levels.size())
                 return;
             const float y = displayRange.levelToY (levels[static_cast<size_t> (bin)], top, lane);
+            const juce::Rectangle<float> area (hoverPosition.x - 3.0f, y - 3.0f, 6.0f, 6.0f);
+            const ClipTo clipTo (g, area);
             g.setColour (colour.withAlpha (0.9f));
-            g.fillEllipse (hoverPosition.x - 3.0f, y - 3.0f, 6.0f, 6.0f);
+            g.fillEllipse (area);
         };
         if (primaryVisible)
             dot (displayPrimary, plotY, primaryColour);
@@ -2183,10 +2332,13 @@ void SpectrumAnalyzer::paintHoverReadout (juce::Graphics& g) const
     const float h = std::ceil (font.getHeight());
     const auto box = readoutBounds();
 
-    g.setColour (backgroundColour.withAlpha (0.9f));
-    g.fillRoundedRectangle (box, 4.0f);
-    g.setColour (ColorPalette::border.withAlpha (0.5f));
-    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    {
+        const ClipTo clipTo (g, box);
+        g.setColour (backgroundColour.withAlpha (0.9f));
+        g.fillRoundedRectangle (box, 4.0f);
+        g.setColour (ColorPalette::border.withAlpha (0.5f));
+        g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    }
 
     g.setFont (font);
     const juce::String rows[] = { SpectrumTooltip::frequencyText (hoverFrequency),
@@ -2313,7 +2465,7 @@ void SpectrumAnalyzer::setDbRange (float minDb, float maxDb)
     displayRange.maxDb = std::max (maxDb, minDb + 1.0f);
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::applyTopFrequency()
@@ -2331,7 +2483,7 @@ void SpectrumAnalyzer::applyTopFrequency()
         precomputeBinPositions();
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setFreqRange (float minHz, float maxHz)
@@ -2374,7 +2526,7 @@ void SpectrumAnalyzer::setHighDpiSpectrum (bool enabled)
 void SpectrumAnalyzer::setShowTooltip (bool show)
 {
     showTooltip = show;
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setCurveSimplify (bool enabled)
@@ -2401,7 +2553,7 @@ void SpectrumAnalyzer::setFrequencyScale (FrequencyScale scale)
         precomputeBinPositions();
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setSplitView (bool split)
@@ -2412,7 +2564,7 @@ void SpectrumAnalyzer::setSplitView (bool split)
     splitView = split;
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 //==============================================================================

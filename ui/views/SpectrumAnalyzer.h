@@ -8,6 +8,7 @@
 #include "ui/look/ToggleButton.h"
 #include "ui/views/AudioVisualizerBase.h"
 #include "ui/views/AuditFilter.h"
+#include "ui/views/BandImage.h"
 #include "ui/views/DisplayRange.h"
 #include "ui/views/FFTProcessor.h"
 #include "ui/views/ISpectrumControls.h"
@@ -15,6 +16,7 @@
 #include "ui/views/ReferenceLines.h"
 #include "ui/views/StripRegion.h"
 
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -248,6 +250,9 @@ private:
     void markChanged (juce::Rectangle<float> area);
     // Repaints what this tick changed and keeps it for the next frame render.
     void repaintChangedStrips();
+    // Repaints much of the view (all of it by default), which a paint then draws in one piece.
+    void repaintWide (juce::Rectangle<int> area);
+    void repaintWide() { repaintWide (getLocalBounds()); }
     float interpolationFactor() const noexcept;
     float laneHeight (float height) const noexcept { return splitView ? height * 0.5f : height; }
     float secondaryOffset (float height) const noexcept { return splitView ? height * 0.5f : 0.0f; }
@@ -312,10 +317,10 @@ private:
     bool resetDisplayOnNextFrame = true;
     juce::Path primaryPath, secondaryPath;
 
-    // Curve image (painting), redrawn only when the curves moved. Normally the whole frame: the
-    // curves laid over the grid and the glow, so that a paint is one opaque image copy. With
-    // the curves at a lower scale than the grid (high resolution off) the curves alone, over
-    // transparency.
+    // Curve image (painting), redrawn only where the curves moved. Normally the whole frame: the
+    // curves laid over the grid and the glow, opaque and without alpha, so that a paint is a
+    // plain copy of it. With the curves at a lower scale than the grid (high resolution off)
+    // the curves alone, over transparency.
     juce::Image curveImage;
     float curveImageScale = 1.0f;
     juce::Point<float> curveImagePhase;
@@ -323,7 +328,7 @@ private:
     bool frameComposed = false;
     // The grid changed outside the plot too.
     bool frameNeedsWholeGrid = true;
-    // The frame's pixels while its curves are drawn, in device pixels.
+    // The pixels the curves are drawn into while a frame renders, in device pixels.
     struct DirectTarget
     {
         juce::Image::BitmapData* pixels = nullptr;
@@ -333,7 +338,17 @@ private:
         const StripRegion* strips = nullptr;
     };
     DirectTarget directTarget;
-    mutable juce::Path strokeOutline;
+    // The curves of the frame being rendered, over transparency, a band of rows at a time.
+    BandImage curveBand;
+    // The strokes' outlines of the render under way, made once for all its bands.
+    struct StrokeOutline
+    {
+        const juce::Path* source = nullptr;
+        juce::Path outline;
+    };
+    mutable std::array<StrokeOutline, 8> strokeOutlines;
+    mutable StrokeOutline spareStrokeOutline;
+    mutable size_t strokeOutlineCount = 0;
     // A curve frame changes pixels only between the old and the new curve, so only those are
     // rendered again and repainted, in strips of the plot's device pixels: tickStrips holds
     // this tick's changes, frameStrips all since the frame was last rendered, drawnStrips
@@ -342,6 +357,8 @@ private:
     // them forces.
     StripRegion tickStrips, frameStrips, drawnStrips;
     bool stripsPending = false;
+    // Much of the view was asked to be repainted since the last paint.
+    bool wideRepaintAsked = true;
     // A change this tick that strips cannot describe: the whole plot is redrawn.
     bool wholePlotChanged = false;
     // The glow alone, over transparency, while it is composed into the frame.
@@ -378,6 +395,8 @@ private:
     // Mouse state (hover readout, band solo).
     bool hoverActive = false;
     juce::Point<float> hoverPosition;
+    // What a hover readout covers, with a pixel or two around it.
+    juce::Rectangle<int> hoverReadoutArea;
     float hoverFrequency = 0.0f;
     float hoverLevelDb = 0.0f;
     bool bandHintsVisible = true;

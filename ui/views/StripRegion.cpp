@@ -84,6 +84,23 @@ bool StripRegion::isEmpty() const noexcept
     return std::all_of (strips.begin(), strips.end(), [] (const Runs& runs) { return runs.count == 0; });
 }
 
+juce::Rectangle<int> StripRegion::getBounds() const noexcept
+{
+    juce::Rectangle<int> bounds;
+    for (int strip = 0; strip < getNumStrips(); ++strip)
+    {
+        const auto& runs = strips[static_cast<size_t> (strip)];
+        if (runs.count == 0)
+            continue;
+
+        const auto columns = columnsOf (strip);
+        const auto rows = runs.rows[0].getUnionWith (runs.rows[static_cast<size_t> (runs.count - 1)]);
+        const auto box = juce::Rectangle<int>::leftTopRightBottom (columns.getStart(), rows.getStart(), columns.getEnd(), rows.getEnd());
+        bounds = bounds.isEmpty() ? box : bounds.getUnion (box);
+    }
+    return bounds;
+}
+
 void StripRegion::add (juce::Rectangle<int> pixels) noexcept
 {
     pixels = pixels.getIntersection (area);

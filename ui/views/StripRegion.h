@@ -36,6 +36,8 @@ public:
 
     void clear() noexcept;
     bool isEmpty() const noexcept;
+    // The smallest rectangle holding every run.
+    juce::Rectangle<int> getBounds() const noexcept;
 
     // Adds the rectangle's rows, within the area, to each strip it reaches into.
     void add (juce::Rectangle<int> pixels) noexcept;

@@ -103,8 +103,8 @@ TEST_F (SpectrumRedrawTest, ACurveMovingInOneRegionRepaintsOnlyThere)
 
         ++repaints;
         const auto bounds = region.getBounds();
-        EXPECT_GT (static_cast<float> (bounds.getX()), xOf (700.0f)) << bounds.toString();
-        EXPECT_LT (static_cast<float> (bounds.getRight()), xOf (1400.0f)) << bounds.toString();
+        EXPECT_GT (static_cast<float> (bounds.getX()), xOf (400.0f)) << bounds.toString();
+        EXPECT_LT (static_cast<float> (bounds.getRight()), xOf (2500.0f)) << bounds.toString();
         window.paintPending();
     }
     EXPECT_GE (repaints, 3);
@@ -213,7 +213,7 @@ TEST_F (SpectrumFrameTest, TicksWithNewCurvesDoNotAllocate)
 // A frame rendered and repainted only in the strips it changed, over the frames before it,
 // is the picture a whole render and repaint of the view gives: the strips cover every pixel
 // that changed, at each fill mode, both scales, with the glow, split lanes, simplified curves,
-// a guide line and the hover dots.
+// a guide line, the hover readout and a rejected band.
 struct StripCase
 {
     const char* name;
@@ -223,6 +223,7 @@ struct StripCase
     bool simplify = false;
     bool guideLine = false;
     bool hover = false;
+    bool solo = false;
 };
 
 void PrintTo (const StripCase& c, std::ostream* os)
@@ -256,6 +257,15 @@ TEST_P (SpectrumStripTest, FramesRepaintedInStripsEqualWholeFrames)
     view.setReferenceLineEnabled (1, c.guideLine);
     if (c.hover)
         view.mouseMove (velmo::test::mouseEventAt (view, view.getPlotArea().getCentre()));
+    if (c.solo)
+    {
+        // A band kept rejected: its shading and dashed edges lie over the curves.
+        const juce::Point<float> strip (view.getPlotArea().getCentreX(), 11.0f);
+        const auto latch = juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::commandModifier;
+        view.mouseDown (velmo::test::mouseEventAt (view, strip, latch));
+        view.mouseUp (velmo::test::mouseEventAt (view, strip, latch));
+        ASSERT_TRUE (view.isSoloLatched() && view.isSoloRejecting());
+    }
     window.paintPending();
 
     // Noise under a tone gliding up and a sub-bass tone that comes and goes (the glow).
@@ -285,17 +295,18 @@ TEST_P (SpectrumStripTest, FramesRepaintedInStripsEqualWholeFrames)
         strips += region.getNumRectangles() > 1 ? 1 : 0;
         window.paintPending();
 
-        if (t % 16 == 15)
+        if (t % 6 == 5)
         {
             const auto painted = window.image().createCopy();
             view.applyTheme(); // the same theme: a new grid, a whole new frame, repainted whole
             window.paintPending();
-            // The hover readout is drawn through the framework, whose anti-aliased edges may
-            // differ by a level where a clip's edge cuts them.
-            EXPECT_TRUE (velmo::test::imagesMatch (painted, window.image(), c.hover ? 1 : 0)) << "tick " << t;
+            EXPECT_TRUE (velmo::test::imagesMatch (painted, window.image(), 0)) << "tick " << t;
         }
     }
-    EXPECT_GT (strips, 10) << "frames were repainted in strips";
+    if (! c.solo)
+    {
+        EXPECT_GT (strips, 10) << "frames were repainted in strips";
+    }
 }
 
 const StripCase kStripCases[] = {
@@ -309,6 +320,8 @@ const StripCase kStripCases[] = {
     { "SimplifiedGradient1", SpectrumFillMode::Gradient, 1, false, true },
     { "GuideLineSolid2", SpectrumFillMode::Solid, 2, false, false, true },
     { "HoverNone1", SpectrumFillMode::NoFill, 1, false, false, false, true },
+    { "HoverSolid2", SpectrumFillMode::Solid, 2, false, false, false, true },
+    { "RejectedBandGradient2", SpectrumFillMode::Gradient, 2, false, false, false, false, true },
 };
 
 INSTANTIATE_TEST_SUITE_P (Cases, SpectrumStripTest, testing::ValuesIn (kStripCases),

@@ -1,11 +1,17 @@
-// One paint of the spectrum view with all eight curves shown (live, reference and their held
-// peaks), a guide line and the hover readout, in each fill mode, at 1100 x 600 (UI scale 1
-// and 2) and 2200 x 1200.
-// The curve image is redrawn on every frame, as it is while audio plays; the frame budget is
-// the view's 16 ms tick.
+// The spectrum view with all eight curves shown (live, reference and their held peaks), a
+// guide line and the hover readout, in each fill mode. The frame budget is the view's 16 ms
+// tick.
+// BM_SpectrumPaint: one paint of the whole view with the whole frame redrawn, as after a change
+// of settings, at 1100 x 600 (UI scale 1 and 2) and 2200 x 1200.
+// BM_SpectrumFrame: one frame while noise plays, at 1100 x 600 (UI scale 1 and 2): the tick
+// that analyses a new frame and the paint of what it invalidated, as a host window's peer
+// paints it. "paintedPx" is the area painted per frame.
+#include "tests/support/RecordingWindow.h"
 #include "ui/views/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace
 {
@@ -83,5 +89,69 @@ BENCHMARK (BM_SpectrumPaint)
     ->ArgNames ({ "w", "h", "scale", "fill" })
     ->ArgsProduct ({ { 1100 }, { 600 }, { 1, 2 }, { 0, 1, 2 } })
     ->ArgsProduct ({ { 2200 }, { 1200 }, { 1 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMillisecond);
+
+// A logical 1100 x 600 view at UI scale range(0), range(1) the fill mode.
+void BM_SpectrumFrame (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const int scale = static_cast<int> (state.range (0));
+
+    PaintedSpectrum view;
+    view.setSampleRate (48000.0);
+    view.setGhostVisible (true);
+    view.setInfinitePeak (true);
+    view.setReferenceLineEnabled (1, true);
+    view.setFillMode (static_cast<SpectrumFillMode> (state.range (1)));
+
+    // The UI scale reaches the view as a transform of its parent, as in the editor.
+    juce::Component parent;
+    parent.setSize (1100 * scale, 600 * scale);
+    parent.addAndMakeVisible (view);
+    view.setBounds (0, 0, 1100, 600);
+    view.setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+    velmo::test::RecordingWindow window (parent);
+    view.runTick();
+
+    // Each tick brings one hop of samples: one new frame.
+    const int hop = view.getHopSize();
+    juce::Random random (7);
+    std::vector<juce::AudioBuffer<float>> live, reference;
+    for (int i = 0; i < 16; ++i)
+    {
+        live.emplace_back (2, hop);
+        reference.emplace_back (2, hop);
+        fillNoise (live.back(), random, 0.5f, 0.2f);
+        fillNoise (reference.back(), random, 0.3f, 0.1f);
+    }
+
+    const auto plot = view.getPlotArea();
+    view.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), plot.getCentre(), {},
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view,
+                                      juce::Time::getCurrentTime(), plot.getCentre(), juce::Time::getCurrentTime(), 1,
+                                      false));
+
+    size_t block = 0;
+    const auto frame = [&]
+    {
+        view.pushStereoData (live[block % live.size()]);
+        view.pushGhostData (reference[block % reference.size()]);
+        ++block;
+        view.timerCallback();
+        return window.paintPending();
+    };
+    for (int i = 0; i < 40; ++i)
+        frame();
+
+    double painted = 0.0;
+    for (auto _ : state)
+        painted += static_cast<double> (frame());
+
+    state.counters["paintedPx"] = benchmark::Counter (painted / static_cast<double> (state.iterations()));
+    parent.removeChildComponent (&view);
+}
+BENCHMARK (BM_SpectrumFrame)
+    ->ArgNames ({ "scale", "fill" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1, 2 } })
     ->Unit (benchmark::kMillisecond);
 }

@@ -42,6 +42,18 @@ constexpr float kRebuildTolerance = 0.01f;
 constexpr float kImageSizeSlack = 0.001f;
 constexpr float kWheelZoomStep = 0.08f;
 constexpr float kMinZoomSpanDb = 12.0f;
+// Width in device pixels of the strips a curve frame is redrawn and repainted in: narrow
+// enough to follow the curve, wide enough to keep the host's list of rectangles short (each
+// costs the host a clip and a copy of its own). In a window 64 cost less than 16 or 32 and
+// about as much as 96 or 128.
+constexpr int kStripWidth = 64;
+// Logical pixels a curve's stroke reaches past its points: a mitred joint extends at most
+// three widths beyond a segment's end, plus half a width.
+constexpr float kStrokeReach = 3.5f;
+// Logical rows of the frame's curves drawn at a time, so that their layer takes the memory of
+// a band of the plot instead of all of it: with the opaque frame in three bytes a pixel, less
+// than the curves over the whole plot took.
+constexpr float kBandRows = 128.0f;
 
 // Four corner brackets, stroked.
 constexpr const char* kFullscreenIcon =
@@ -61,6 +73,9 @@ void clearPixels (juce::Image& image, juce::Rectangle<int> area)
     for (int y = 0; y < area.getHeight(); ++y)
         std::memset (pixels.getLinePointer (y), 0, rowBytes);
 }
+
+// The image, premultiplied over transparency, laid on an opaque colour in place.
+void layOverBackground (juce::Image& image, juce::Colour background);
 
 int positiveModulo (int value, int modulus) noexcept
 {
@@ -92,7 +107,7 @@ SpectrumAnalyzer::SpectrumAnalyzer()
     onDrawOrderChanged = [this]
     {
         curvesDirty = true;
-        repaint();
+        repaintWide();
     };
 
     if (auto stored = CurveDrawOrder::load (CurveDrawOrder::kNumTypes))
@@ -115,8 +130,16 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 }
 
 //==============================================================================
+void SpectrumAnalyzer::repaintWide (juce::Rectangle<int> area)
+{
+    wideRepaintAsked = true;
+    repaint (area);
+}
+
 void SpectrumAnalyzer::resized()
 {
+    // The framework repaints the resized view whole.
+    wideRepaintAsked = true;
     rebuildGridImage();
     // The paths are in plot coordinates: without new audio (stopped, frozen) they would keep
     // the old layout until the next frame.
@@ -194,7 +217,7 @@ void SpectrumAnalyzer::moveSolo (int band)
     soloBandLow = kBands[static_cast<size_t> (band)].lowHz;
     soloBandHigh = kBands[static_cast<size_t> (band)].highHz;
     rebuildGridImage();
-    repaint();
+    repaintWide();
     reportSolo();
 }
 
@@ -206,7 +229,7 @@ void SpectrumAnalyzer::endSolo()
     soloReject = false;
     soloLatched = false;
     rebuildGridImage();
-    repaint();
+    repaintWide();
     reportSolo();
 }
 
@@ -242,7 +265,7 @@ void SpectrumAnalyzer::updateAudition (juce::Point<float> p, bool pinned)
 
     if (onAuditionFilterChanged)
         onAuditionFilterChanged (true, auditFilter.centreHz, auditFilter.q);
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::mouseMove (const juce::MouseEvent& e)
@@ -264,12 +287,13 @@ void SpectrumAnalyzer::mouseMove (const juce::MouseEvent& e)
         const float span = displayRange.maxDb - displayRange.minDb;
         hoverLevelDb = lane != 0.0f ? displayRange.minDb + (1.0f - (p.y - top) / lane) * span : displayRange.minDb;
         hoverActive = true;
-        repaint (hoverRepaintArea());
+        hoverReadoutArea = readoutBounds().expanded (3.0f).getSmallestIntegerContainer();
+        repaintWide (hoverRepaintArea());
     }
     else if (hoverActive)
     {
         hoverActive = false;
-        repaint (hoverRepaintArea());
+        repaintWide (hoverRepaintArea());
     }
 
     int band = -1;
@@ -301,7 +325,7 @@ void SpectrumAnalyzer::mouseExit (const juce::MouseEvent&)
     if (hoverActive)
     {
         hoverActive = false;
-        repaint (hoverRepaintArea());
+        repaintWide (hoverRepaintArea());
     }
 
     showHint (0);
@@ -367,7 +391,7 @@ void SpectrumAnalyzer::mouseUp (const juce::MouseEvent& e)
         auditFilter.responsePath.clear();
         if (onAuditionFilterChanged)
             onAuditionFilterChanged (false, 1000.0f, 0.5f);
-        repaint();
+        repaintWide();
     }
 }
 
@@ -402,7 +426,7 @@ void SpectrumAnalyzer::setBandHintsVisible (bool visible)
 {
     bandHintsVisible = visible;
     rebuildGridImage();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setPianoKeyboardVisible (bool visible)
@@ -564,16 +588,87 @@ void SpectrumAnalyzer::processDrainedData (int numNewSamples)
     if (plotWidth > 0.0f && plotHeight > 0.0f)
     {
         pathTolerance = kPathTolerance / std::max (1.0f, currentDeviceScale());
+        wholePlotChanged = false;
         bool moved = updateMainPaths (plotWidth, plotHeight, liveFrame);
         if (ghostVisible)
             moved = updateGhostPaths (plotWidth, plotHeight, ghostFrame) || moved;
 
-        if (moved || glowMovedVisibly())
+        const bool glowMoved = glowMovedVisibly();
+        if (! moved && ! glowMoved)
+            return;
+
+        if (glowMoved)
+        {
+            markChanged ({ 0.0f, 0.0f, 0.18f * plotWidth * std::max (subBassGlow, drawnGlow) + 1.0f, plotHeight });
+            glowChanged = true;
+        }
+
+        if (wholePlotChanged || ! canRedrawInStrips())
         {
             curvesDirty = true;
-            repaint (curveRepaintArea());
+            repaintWide (curveRepaintArea());
+            return;
         }
+
+        repaintChangedStrips();
     }
+}
+
+bool SpectrumAnalyzer::canRedrawInStrips() const noexcept
+{
+    return frameComposed && ! curvesDirty && tickStrips.getNumStrips() > 0 && curveImageScale > 0.0f;
+}
+
+void SpectrumAnalyzer::markChanged (juce::Rectangle<float> area)
+{
+    if (! canRedrawInStrips())
+        return;
+
+    // Into the frame's device pixels, with the stroke's reach and a pixel of anti-aliasing.
+    tickStrips.add (((area.expanded (kStrokeReach) + juce::Point<float> (plotX, plotY)) * curveImageScale)
+                        .translated (curveImagePhase.x, curveImagePhase.y)
+                        .expanded (1.0f)
+                        .getSmallestIntegerContainer());
+}
+
+void SpectrumAnalyzer::repaintChangedStrips()
+{
+    // What is drawn over the frame as paths is repainted whole wherever the strips reach it:
+    // cut by the edge of a clip, the framework's anti-aliased edges can come out a level or two
+    // apart. The audition response and a rejected band's dashed edges run across the plot,
+    // which is then repainted whole; the hover readout, the dots that ride on the curves and the
+    // corner button are small.
+    const bool wholePlot = auditFilter.active || (soloBand >= 0 && soloReject);
+    const auto button = fullscreenButton.isVisible() ? fullscreenButton.getBounds() : juce::Rectangle<int>();
+    const auto readout = hoverActive && showTooltip ? hoverReadoutArea : juce::Rectangle<int>();
+    bool buttonReached = false, readoutReached = false;
+
+    const auto c = curveImageScale;
+    const auto phase = curveImagePhase;
+    tickStrips.forEachRectangle ([&] (juce::Rectangle<int> pixels)
+    {
+        // Back to the view's coordinates, rounded outwards.
+        const auto area = ((pixels.toFloat() - phase) / c).getSmallestIntegerContainer();
+        buttonReached = buttonReached || area.intersects (button);
+        readoutReached = readoutReached || area.intersects (readout);
+        if (! wholePlot)
+            repaint (area);
+    });
+
+    if (wholePlot)
+        repaintWide (curveRepaintArea());
+    if (buttonReached)
+        repaint (button);
+    if (readoutReached)
+        repaint (readout);
+    if (hoverActive && showTooltip)
+        repaint (juce::Rectangle<float> (hoverPosition.x - 4.0f, plotY - 4.0f, 8.0f, plotHeight + 8.0f)
+                     .getSmallestIntegerContainer()
+                     .getIntersection (getLocalBounds()));
+
+    frameStrips.add (tickStrips);
+    stripsPending = stripsPending || ! tickStrips.isEmpty();
+    tickStrips.clear();
 }
 
 bool SpectrumAnalyzer::glowMovedVisibly() const noexcept
@@ -623,6 +718,60 @@ bool holdPeaks (std::vector<float>& peak, const std::vector<float>& latest)
         }
     }
     return rose;
+}
+} // namespace
+
+namespace
+{
+// Segment k of a curve joins point k to k + 1: a quadratic standing in for the Catmull-Rom
+// segment, or a straight line between close points.
+bool isStraightSegment (const std::vector<juce::Point<float>>& points, int k) noexcept
+{
+    return points[static_cast<size_t> (k + 1)].x - points[static_cast<size_t> (k)].x < kCurveFitMinGap;
+}
+
+juce::Point<float> segmentControl (const std::vector<juce::Point<float>>& points, int k, float laneTop,
+                                   float laneBottom) noexcept
+{
+    const int last = static_cast<int> (points.size()) - 1;
+    const auto p0 = points[static_cast<size_t> (k)];
+    const auto p1 = points[static_cast<size_t> (k + 1)];
+    const auto prev = points[static_cast<size_t> (std::max (k - 1, 0))];
+    const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
+    const auto c1 = p0 + (p1 - prev) / 6.0f;
+    const auto c2 = p1 - (next - p0) / 6.0f;
+    auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
+    // The curve stays within the hull of its points only while the control point does.
+    control.y = std::clamp (control.y, std::min (laneTop, laneBottom), std::max (laneTop, laneBottom));
+    return control;
+}
+
+// The box holding segment k: its ends and, for a quadratic, its control point.
+juce::Rectangle<float> segmentBounds (const std::vector<juce::Point<float>>& points, int k, float laneTop,
+                                      float laneBottom) noexcept
+{
+    const auto p0 = points[static_cast<size_t> (k)];
+    const auto p1 = points[static_cast<size_t> (k + 1)];
+    // A flat segment is a box without height, which a rectangle union would drop.
+    auto left = std::min (p0.x, p1.x), right = std::max (p0.x, p1.x);
+    auto top = std::min (p0.y, p1.y), bottom = std::max (p0.y, p1.y);
+    if (! isStraightSegment (points, k))
+    {
+        const auto c = segmentControl (points, k, laneTop, laneBottom);
+        left = std::min (left, c.x);
+        right = std::max (right, c.x);
+        top = std::min (top, c.y);
+        bottom = std::max (bottom, c.y);
+    }
+    return juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
+}
+
+// The smallest box holding both, flat ones included.
+juce::Rectangle<float> hull (juce::Rectangle<float> a, juce::Rectangle<float> b) noexcept
+{
+    return juce::Rectangle<float>::leftTopRightBottom (std::min (a.getX(), b.getX()), std::min (a.getY(), b.getY()),
+                                                       std::max (a.getRight(), b.getRight()),
+                                                       std::max (a.getBottom(), b.getBottom()));
 }
 } // namespace
 
@@ -744,11 +893,61 @@ bool SpectrumAnalyzer::rebuildIfMoved (juce::Path& path, std::vector<juce::Point
                    && std::abs (drawn[k].y - pathPoints[k].y) <= pathTolerance;
         if (same)
             return false;
+
+        // Every point takes its new place, so that the frame stays the one a fresh render
+        // draws; only the segments around points that moved at all change pixels.
+        markChangedSegments (drawn, pathPoints, closed, yOffset, height + yOffset);
+    }
+    else
+    {
+        wholePlotChanged = true;
     }
 
     drawn.assign (pathPoints.begin(), pathPoints.end());
     pathFromPoints (path, height, closed, yOffset);
     return true;
+}
+
+void SpectrumAnalyzer::markChangedSegments (const std::vector<juce::Point<float>>& before,
+                                            const std::vector<juce::Point<float>>& after, bool closed, float yOffset,
+                                            float bottom)
+{
+    const int count = static_cast<int> (after.size());
+    if (count == 0 || ! canRedrawInStrips())
+        return;
+
+    // A closed curve's ends drop to the lane's bottom: an end that moved sideways moves that edge.
+    const auto markEnd = [&] (int k)
+    {
+        const auto a = before[static_cast<size_t> (k)];
+        const auto b = after[static_cast<size_t> (k)];
+        if (closed && (count == 1 || a.x != b.x))
+            markChanged (hull ({ a.x, a.y, 0.0f, bottom - a.y }, { b.x, b.y, 0.0f, bottom - b.y }));
+    };
+    markEnd (0);
+    markEnd (count - 1);
+
+    if (curveSimplify)
+    {
+        // Which points a simplified curve keeps changes along all of it; its straight lines
+        // stay within the tolerance of the points they skip.
+        for (int k = 0; k + 1 < count; ++k)
+            markChanged (hull (segmentBounds (before, k, yOffset, bottom), segmentBounds (after, k, yOffset, bottom))
+                             .expanded (kSimplifyTolerance));
+        return;
+    }
+
+    // A segment's shape follows the two points either side of it.
+    int firstUnmarked = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (before[static_cast<size_t> (k)] == after[static_cast<size_t> (k)])
+            continue;
+
+        for (int j = std::max (k - 2, firstUnmarked); j <= std::min (k + 1, count - 2); ++j)
+            markChanged (hull (segmentBounds (before, j, yOffset, bottom), segmentBounds (after, j, yOffset, bottom)));
+        firstUnmarked = std::max (firstUnmarked, k + 2);
+    }
 }
 
 void SpectrumAnalyzer::buildPath (juce::Path& path, const std::vector<float>& curve, float width, float height,
@@ -881,22 +1080,11 @@ void SpectrumAnalyzer::pathFromPoints (juce::Path& path, float height, bool clos
         const int last = count - 1;
         for (int k = 0; k < last; ++k)
         {
-            const auto p0 = points[static_cast<size_t> (k)];
             const auto p1 = points[static_cast<size_t> (k + 1)];
-            if (p1.x - p0.x < kCurveFitMinGap)
-            {
+            if (isStraightSegment (points, k))
                 path.lineTo (p1);
-                continue;
-            }
-
-            const auto prev = points[static_cast<size_t> (std::max (k - 1, 0))];
-            const auto next = points[static_cast<size_t> (std::min (k + 2, last))];
-            const auto c1 = p0 + (p1 - prev) / 6.0f;
-            const auto c2 = p1 - (next - p0) / 6.0f;
-            auto control = (c1 * 3.0f + c2 * 3.0f - p0 - p1) / 4.0f;
-            // The curve stays within the hull of its points only while the control point does.
-            control.y = std::clamp (control.y, std::min (yOffset, bottom), std::max (yOffset, bottom));
-            path.quadraticTo (control, p1);
+            else
+                path.quadraticTo (segmentControl (points, k, yOffset, bottom), p1);
         }
     }
 
@@ -977,7 +1165,7 @@ void SpectrumAnalyzer::clearAllCurves()
 void SpectrumAnalyzer::curvesChanged()
 {
     curvesDirty = true;
-    repaint();
+    repaintWide();
 }
 
 //==============================================================================
@@ -1000,32 +1188,23 @@ void SpectrumAnalyzer::rebuildGridImage()
 
     const int imageWidth = std::max (1, static_cast<int> (std::ceil (static_cast<float> (width) * gridScale + gridPhase.x)));
     const int imageHeight = std::max (1, static_cast<int> (std::ceil (static_cast<float> (height) * gridScale + gridPhase.y)));
-    // The grid is drawn over transparency and then laid on the background, as a paint would lay
-    // it, so that the opaque result is the same to the last bit and a paint copies it once. The
-    // curve image, about to be redrawn whole, holds the lines meanwhile.
-    if (! curveImage.isValid() || curveImage.getWidth() != imageWidth || curveImage.getHeight() != imageHeight)
+    // The grid is drawn over transparency and then laid on the background in place, as a
+    // paint would lay it, so that the opaque result is the same to the last bit.
+    if (! gridImage.isValid() || gridImage.getWidth() != imageWidth || gridImage.getHeight() != imageHeight
+        || gridImage.getReferenceCount() > 1)
     {
-        curveImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
-        JuceCompat::disableImageBackup (curveImage);
+        gridImage = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
+        JuceCompat::disableImageBackup (gridImage);
     }
-    auto& lines = curveImage;
-    clearPixels (lines, lines.getBounds());
+    clearPixels (gridImage, gridImage.getBounds());
     frameComposed = false;
     curveImageScale = 0.0f;
     {
-        juce::Graphics g (lines);
+        juce::Graphics g (gridImage);
         g.addTransform (juce::AffineTransform::scale (gridScale).translated (gridPhase.x, gridPhase.y));
         drawGridImageInto (g);
     }
-
-    juce::Image image (juce::Image::ARGB, imageWidth, imageHeight, false, juce::NativeImageType());
-    JuceCompat::disableImageBackup (image);
-    {
-        juce::Graphics g (image);
-        g.fillAll (backgroundColour);
-        g.drawImageAt (lines, 0, 0);
-    }
-    gridImage = image;
+    layOverBackground (gridImage, backgroundColour);
     curvesDirty = true;
     frameNeedsWholeGrid = true;
 
@@ -1130,18 +1309,20 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     const float curveScale = highDpiSpectrum ? currentDeviceScale() : std::min (1.0f, currentDeviceScale());
     if (std::abs (curveScale - gridScale) <= kRebuildTolerance)
     {
-        if (curvesDirty || ! frameComposed || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
+        if (UIScale::isContentLost (curveImage))
+            frameComposed = false;
+        if (curvesDirty || stripsPending || ! frameComposed || ! curveImage.isValid()
             || curveImage.getBounds() != gridImage.getBounds())
             renderFrame();
 
-        g.drawImageTransformed (curveImage, toView (curveImagePhase, curveImageScale));
+        drawFrame (g, toView (curveImagePhase, curveImageScale));
     }
     else
     {
         // Curves at a lower scale than the grid: their own layer, laid over the grid and the
         // glow on every paint.
         g.drawImageTransformed (gridImage, toView (gridPhase, gridScale));
-        paintGlow (g);
+        paintGlow (g, subBassGlow);
 
         if (curvesDirty || frameComposed || ! curveImage.isValid() || UIScale::isContentLost (curveImage)
             || std::abs (curveScale - curveImageScale) > kRebuildTolerance)
@@ -1152,27 +1333,105 @@ void SpectrumAnalyzer::paintContent (juce::Graphics& g)
     }
 
     paintOverlays (g);
+    wideRepaintAsked = false;
 }
 
-void SpectrumAnalyzer::paintGlow (juce::Graphics& g) const
+void SpectrumAnalyzer::drawFrame (juce::Graphics& g, const juce::AffineTransform& transform) const
 {
-    if (subBassGlow <= kGlowThreshold)
+    const float c = curveImageScale;
+    const auto phase = curveImagePhase;
+    const auto drawUnder = [&] (juce::Rectangle<int> clipBounds)
+    {
+        const auto pixels = (clipBounds.toFloat() * c)
+                                .translated (phase.x, phase.y)
+                                .getSmallestIntegerContainer()
+                                .getIntersection (curveImage.getBounds());
+        if (! pixels.isEmpty())
+            g.drawImageTransformed (curveImage.getClippedImage (pixels),
+                                    juce::AffineTransform::translation (pixels.getPosition().toFloat()).followedBy (transform));
+    };
+
+    // A clip of mostly one rectangle: the frame in one piece, rows at a time.
+    if (wideRepaintAsked || getPhosphorAmount() > 0.0f || drawnStrips.getNumStrips() == 0 || ! (c > 0.0f))
+    {
+        drawUnder (g.getClipBounds());
+        return;
+    }
+
+    // The framework draws an image under a clip of several rectangles by first cutting every
+    // gap between them out of the image's whole area, which cost more than the copy itself.
+    // So after a tick's repaint the frame is drawn in pieces that the clip covers: a slab of
+    // columns per strip, cut at the rows the last render changed, which is what the repaint
+    // asked for; each piece draws the part of the image under its own clip, if any.
+    const auto toViewX = [c, phase] (int x) { return static_cast<int> (std::floor ((static_cast<float> (x) - phase.x) / c)); };
+    const auto toViewY = [c, phase] (int y) { return static_cast<int> (std::floor ((static_cast<float> (y) - phase.y) / c)); };
+    const auto drawPiece = [&] (juce::Rectangle<int> piece)
+    {
+        if (piece.isEmpty())
+            return;
+
+        // Under a scaled transform the framework tests only the clip's bounds: the clip itself
+        // says whether the piece is to be drawn.
+        juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (piece))
+            drawUnder (g.getClipBounds());
+    };
+    const auto drawSlab = [&] (int left, int right, const StripRegion::Runs* runs)
+    {
+        const juce::Rectangle<int> slab (left, 0, right - left, getHeight());
+        if (slab.isEmpty() || ! g.clipRegionIntersects (slab))
+            return;
+
+        // The pieces clip a copy of this slab's few rectangles, not of the whole region's.
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (slab))
+            return;
+
+        int top = 0;
+        for (int r = 0; runs != nullptr && r < runs->count; ++r)
+        {
+            const auto rows = runs->rows[static_cast<size_t> (r)];
+            const int runTop = std::clamp (toViewY (rows.getStart()), top, getHeight());
+            const int runBottom = std::clamp (toViewY (rows.getEnd() - 1) + 1, runTop, getHeight());
+            drawPiece (slab.withTop (top).withBottom (runTop));
+            drawPiece (slab.withTop (runTop).withBottom (runBottom));
+            top = runBottom;
+        }
+        drawPiece (slab.withTop (top));
+    };
+
+    int left = 0;
+    for (int strip = 0; strip < drawnStrips.getNumStrips(); ++strip)
+    {
+        const auto columns = drawnStrips.columnsOf (strip);
+        const int start = std::clamp (toViewX (columns.getStart()), left, getWidth());
+        const int right = std::clamp (toViewX (columns.getEnd()), start, getWidth());
+        drawSlab (left, start, nullptr);
+        drawSlab (start, right, &drawnStrips.runsOf (strip));
+        left = right;
+    }
+    drawSlab (left, getWidth(), nullptr);
+}
+
+void SpectrumAnalyzer::paintGlow (juce::Graphics& g, float glow) const
+{
+    if (glow <= kGlowThreshold)
         return;
 
-    g.setGradientFill (glowGradient());
-    g.fillRect (glowArea());
+    g.setGradientFill (glowGradient (glow));
+    g.fillRect (glowArea (glow));
 }
 
-juce::ColourGradient SpectrumAnalyzer::glowGradient() const
+juce::ColourGradient SpectrumAnalyzer::glowGradient (float glow) const
 {
-    const juce::Colour glow (kGlowColour);
-    return juce::ColourGradient (glow.withAlpha (0.45f * subBassGlow), plotX, 0.0f, glow.withAlpha (0.0f),
-                                 plotX + 0.18f * plotWidth * subBassGlow, 0.0f, false);
+    const juce::Colour colour (kGlowColour);
+    return juce::ColourGradient (colour.withAlpha (0.45f * glow), plotX, 0.0f, colour.withAlpha (0.0f),
+                                 plotX + 0.18f * plotWidth * glow, 0.0f, false);
 }
 
-juce::Rectangle<float> SpectrumAnalyzer::glowArea() const noexcept
+juce::Rectangle<float> SpectrumAnalyzer::glowArea (float glow) const noexcept
 {
-    return { plotX, plotY, 0.18f * plotWidth * subBassGlow, plotHeight };
+    return { plotX, plotY, 0.18f * plotWidth * glow, plotHeight };
 }
 
 namespace
@@ -1232,26 +1491,82 @@ void blendRun (juce::uint32* d, int width, juce::uint32 top) noexcept
         d[i] = over (top, d[i]);
 }
 
-// top = top over below, pixel by pixel.
-void layOver (juce::uint32* top, const juce::uint32* below, int from, int to) noexcept
+// A premultiplied pixel's colour as a three-byte pixel of an Image::RGB, which holds the
+// first three bytes of the four.
+inline void storeRgb (juce::uint8* out, juce::uint32 pixel) noexcept
+{
+    std::memcpy (out, &pixel, 3);
+}
+
+// out = top over below, pixel by pixel, into three-byte pixels.
+void layOverInto (juce::uint8* out, const juce::uint32* top, const juce::uint32* below, int from, int to) noexcept
 {
     int x = from;
 #if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto lowHalves = _mm_set_epi32 (0, 0x00ffffff, 0, 0x00ffffff);
+    const auto highHalves = _mm_set_epi32 (0x00ffffff, 0, 0x00ffffff, 0);
+    // Four pixels make twelve bytes: the second of each pair moves down next to the first,
+    // and each pair's six bytes are stored, the later store overwriting the earlier's spill.
+    // The spill of the last pair lands on the next pixel, so it is stored whole only while
+    // one follows.
     for (; x + 4 <= to; x += 4)
     {
-        auto* p = reinterpret_cast<__m128i*> (top + x);
-        const auto t = _mm_loadu_si128 (p);
-        __m128i inverseLow, inverseHigh;
-        inverseAlphas (t, inverseLow, inverseHigh);
-        _mm_storeu_si128 (p, overFour (t, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x)), inverseLow,
-                                       inverseHigh));
+        const auto t = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (top + x));
+        auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x));
+        // Mostly nothing of the curves lies over the grid.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (t, zero)) != 0xffff)
+        {
+            __m128i inverseLow, inverseHigh;
+            inverseAlphas (t, inverseLow, inverseHigh);
+            b = overFour (t, b, inverseLow, inverseHigh);
+        }
+        const auto pairs = _mm_or_si128 (_mm_and_si128 (b, lowHalves), _mm_srli_epi64 (_mm_and_si128 (b, highHalves), 8));
+        auto* p = out + 3 * x;
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), pairs);
+        const auto second = _mm_srli_si128 (pairs, 8);
+        if (x + 4 < to)
+        {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (p + 6), second);
+        }
+        else
+        {
+            alignas (16) juce::uint8 bytes[16];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (bytes), second);
+            std::memcpy (p + 6, bytes, 6);
+        }
     }
 #endif
     for (; x < to; ++x)
-        top[x] = over (top[x], below[x]);
+        storeRgb (out + 3 * x, over (top[x], below[x]));
 }
 
-void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
+void layOverBackground (juce::Image& image, juce::Colour background)
+{
+    const auto below = background.getPixelARGB().getNativeARGB();
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* row = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (y));
+        int x = 0;
+#if defined(__SSE2__)
+        const auto b = _mm_set1_epi32 (static_cast<int> (below));
+        for (; x + 4 <= pixels.width; x += 4)
+        {
+            auto* p = reinterpret_cast<__m128i*> (row + x);
+            const auto t = _mm_loadu_si128 (p);
+            __m128i inverseLow, inverseHigh;
+            inverseAlphas (t, inverseLow, inverseHigh);
+            _mm_storeu_si128 (p, overFour (t, b, inverseLow, inverseHigh));
+        }
+#endif
+        for (; x < pixels.width; ++x)
+            row[x] = over (row[x], below);
+    }
+}
+
+// The opaque pixels of an ARGB image into an Image::RGB of the same size.
+void copyToRgb (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
 {
     if (area.isEmpty())
         return;
@@ -1259,9 +1574,13 @@ void copyPixels (const juce::Image& from, juce::Image& to, juce::Rectangle<int> 
     const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
     juce::Image::BitmapData target (to, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                     juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = static_cast<size_t> (area.getWidth() * source.pixelStride);
     for (int y = 0; y < area.getHeight(); ++y)
-        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
+    {
+        const auto* in = reinterpret_cast<const juce::uint32*> (source.getLinePointer (y));
+        auto* out = target.getLinePointer (y);
+        for (int x = 0; x < area.getWidth(); ++x)
+            storeRgb (out + 3 * x, in[x]);
+    }
 }
 
 inline juce::uint32 scaledBy (juce::uint32 pixel, juce::uint32 level) noexcept
@@ -1366,20 +1685,88 @@ struct SolidFill
         handleEdgeTableRectangle (x, y, width, height, 255);
     }
 };
+
+// Passes on only the parts of runs that lie within the changed strips.
+template <typename Fill>
+struct InChangedStrips
+{
+    Fill& fill;
+    const StripRegion& strips;
+    int y = 0;
+
+    void setEdgeTableYPos (int newY) noexcept
+    {
+        y = newY;
+        fill.setEdgeTableYPos (newY);
+    }
+
+    void handleEdgeTablePixel (int x, int alphaLevel) noexcept
+    {
+        if (strips.contains (x, y))
+            fill.handleEdgeTablePixel (x, alphaLevel);
+    }
+
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        if (strips.contains (x, y))
+            fill.handleEdgeTablePixelFull (x);
+    }
+
+    template <typename Run>
+    void forChangedParts (int x, int width, Run&& run) const noexcept
+    {
+        const int end = std::min (x + width, strips.getArea().getRight());
+        x = std::max (x, strips.getArea().getX());
+        while (x < end)
+        {
+            const int strip = strips.stripAt (x);
+            const int partEnd = std::min (end, strips.columnsOf (strip).getEnd());
+            if (strips.runsOf (strip).contains (y))
+                run (x, partEnd - x);
+            x = partEnd;
+        }
+    }
+
+    void handleEdgeTableLine (int x, int width, int alphaLevel) noexcept
+    {
+        forChangedParts (x, width, [this, alphaLevel] (int from, int w) { fill.handleEdgeTableLine (from, w, alphaLevel); });
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept
+    {
+        forChangedParts (x, width, [this] (int from, int w) { fill.handleEdgeTableLineFull (from, w); });
+    }
+};
+
+// Fills the edge table, within the changed strips only when they are given.
+template <typename Fill>
+void iterateWithin (const juce::EdgeTable& edges, Fill& fill, const StripRegion* strips)
+{
+    if (strips == nullptr)
+    {
+        edges.iterate (fill);
+        return;
+    }
+
+    InChangedStrips<Fill> masked { fill, *strips };
+    edges.iterate (masked);
+}
 } // namespace
 
 void SpectrumAnalyzer::renderFrame()
 {
-    // The frame is the curve layer once it has been laid over the grid in place; outside the
-    // plot it is a copy of the grid, inside the plot it is redrawn with the curves.
+    // The frame is opaque, in the format a paint copies cheapest: outside the plot a copy of
+    // the grid, inside it the curves laid over the grid and the glow. The curves are drawn over
+    // transparency a band of rows at a time, all of the plot or only the strips that changed
+    // since the last render.
     bool wholeGrid = ! frameComposed || frameNeedsWholeGrid;
-    if (! curveImage.isValid() || curveImage.getBounds() != gridImage.getBounds())
+    if (! curveImage.isValid() || curveImage.getBounds() != gridImage.getBounds() || curveImage.getFormat() != juce::Image::RGB)
     {
-        curveImage = juce::Image (juce::Image::ARGB, gridImage.getWidth(), gridImage.getHeight(), false,
-                                  juce::NativeImageType());
+        curveImage = juce::Image (juce::Image::RGB, gridImage.getWidth(), gridImage.getHeight(), false, juce::NativeImageType());
         JuceCompat::disableImageBackup (curveImage);
         wholeGrid = true;
     }
+    curveBand.setSize (curveImage.getWidth(), curveImage.getHeight());
 
     const float c = gridScale;
     const auto phase = gridPhase;
@@ -1388,83 +1775,168 @@ void SpectrumAnalyzer::renderFrame()
     const auto clip = getPlotArea().toNearestInt();
     // A pixel of margin covers the plot's rounding to device pixels.
     const auto plotPixels = toPixels (clip.toFloat()).expanded (1).getIntersection (curveImage.getBounds());
+    const auto transform = juce::AffineTransform::scale (c).translated (phase.x, phase.y);
+    const auto clipPixels = clip.toFloat().transformedBy (transform).getSmallestIntegerContainer().getIntersection (curveImage.getBounds());
 
-    if (wholeGrid)
-        copyPixels (gridImage, curveImage, curveImage.getBounds());
-    clearPixels (curveImage, plotPixels);
-
+    const bool inStrips = ! wholeGrid && ! curvesDirty && stripsPending && c == curveImageScale && phase == curveImagePhase
+                          && plotPixels == frameStrips.getArea();
+    const int bandRows = std::max (1, static_cast<int> (std::lround (kBandRows * c)));
+    juce::RectangleList<int> region;
+    if (inStrips)
     {
-        const auto transform = juce::AffineTransform::scale (c).translated (phase.x, phase.y);
-        juce::Image::BitmapData pixels (curveImage, juce::Image::BitmapData::readWrite);
-        directTarget = { &pixels, transform,
-                         clip.toFloat().transformedBy (transform).getSmallestIntegerContainer().getIntersection (curveImage.getBounds()) };
+        // The framework moves a path's edges beyond the right side of its clip into the clip's
+        // last column; with each band's clip reaching the plot's right edge they land there as
+        // in a whole render, which keeps the two renders equal pixel for pixel.
+        const auto rows = frameStrips.getBounds();
+        for (int top = rows.getY(); top < rows.getBottom(); top += bandRows)
+            if (const int row = std::max (top, clipPixels.getY()); row < std::min (top + bandRows, clipPixels.getBottom()))
+                frameStrips.add ({ clipPixels.getRight() - 2, row, 3, 1 });
 
-        juce::Graphics g (curveImage);
-        g.addTransform (transform);
-        g.reduceClipRegion (clip);
-        paintCurves (g);
-        directTarget = {};
+        frameStrips.forEachRectangle ([&region] (juce::Rectangle<int> r) { region.addWithoutMerging (r); });
+    }
+    else
+    {
+        region.add (plotPixels);
     }
 
+    if (wholeGrid)
+        copyToRgb (gridImage, curveImage, curveImage.getBounds());
+
     // The glow lies between the grid and the curves: drawn alone over transparency, at the
-    // same device pixels, and laid under the curves with the grid.
+    // same device pixels, and laid under the curves with the grid. It stays the one the frame
+    // holds until it moves visibly, which in strips made all of it change.
+    const float glow = glowChanged || (! inStrips && glowMovedVisibly()) ? subBassGlow : drawnGlow;
     juce::Rectangle<int> glowPixels;
-    if (subBassGlow > kGlowThreshold)
+    if (glow > kGlowThreshold)
     {
-        glowPixels = toPixels (glowArea()).getIntersection (plotPixels);
+        glowPixels = toPixels (glowArea (glow)).getIntersection (plotPixels);
         if (glowImage.getWidth() < glowPixels.getWidth() || glowImage.getHeight() < glowPixels.getHeight())
         {
             // Sized for the widest glow, so that it is made once.
-            const auto widest = toPixels (glowArea().withWidth (0.18f * plotWidth)).expanded (1);
+            const auto widest = toPixels (glowArea (1.0f)).expanded (1);
             glowImage = juce::Image (juce::Image::ARGB, std::max (widest.getWidth(), glowPixels.getWidth()),
                                      std::max (widest.getHeight(), glowPixels.getHeight()), false, juce::NativeImageType());
             JuceCompat::disableImageBackup (glowImage);
         }
 
-        clearPixels (glowImage, glowPixels.withZeroOrigin());
-        juce::Graphics g (glowImage);
-        g.addTransform (juce::AffineTransform::scale (c).translated (phase.x - static_cast<float> (glowPixels.getX()),
-                                                                      phase.y - static_cast<float> (glowPixels.getY())));
-        paintGlow (g);
-    }
-
-    if (! plotPixels.isEmpty())
-    {
-        const juce::Image::BitmapData grid (std::as_const (gridImage), plotPixels.getX(), plotPixels.getY(),
-                                            plotPixels.getWidth(), plotPixels.getHeight());
-        juce::Image::BitmapData frame (curveImage, plotPixels.getX(), plotPixels.getY(), plotPixels.getWidth(),
-                                       plotPixels.getHeight(), juce::Image::BitmapData::readWrite);
-        const juce::Image::BitmapData glow (std::as_const (glowPixels.isEmpty() ? gridImage : glowImage),
-                                            juce::Image::BitmapData::readOnly);
-        const int width = plotPixels.getWidth();
-        const int glowFrom = glowPixels.getX() - plotPixels.getX();
-        const int glowTo = glowFrom + glowPixels.getWidth();
-
-        for (int y = 0; y < plotPixels.getHeight(); ++y)
+        // In the glow image's own pixels: only where the frame is rendered.
+        auto glowRegion = region;
+        glowRegion.clipTo (glowPixels);
+        glowRegion.offsetAll (-glowPixels.getPosition());
+        if (! glowRegion.isEmpty())
         {
-            const auto* below = reinterpret_cast<const juce::uint32*> (grid.getLinePointer (y));
-            auto* top = reinterpret_cast<juce::uint32*> (frame.getLinePointer (y));
-            const int glowRow = y + plotPixels.getY() - glowPixels.getY();
-            int x = 0;
+            for (const auto& area : glowRegion)
+                clearPixels (glowImage, area);
 
-            if (glowRow >= 0 && glowRow < glowPixels.getHeight())
-            {
-                const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow)) - glowFrom;
-                layOver (top, below, 0, glowFrom);
-                for (x = glowFrom; x < glowTo; ++x)
-                    top[x] = over (top[x], over (tint[x], below[x]));
-            }
-
-            layOver (top, below, x, width);
+            juce::LowLevelGraphicsSoftwareRenderer context (glowImage, {}, glowRegion);
+            juce::Graphics g (context);
+            g.addTransform (juce::AffineTransform::scale (c).translated (phase.x - static_cast<float> (glowPixels.getX()),
+                                                                          phase.y - static_cast<float> (glowPixels.getY())));
+            paintGlow (g, glow);
         }
     }
+
+    const auto bounds = region.getBounds();
+    for (int top = bounds.getY(); top < bounds.getBottom(); top += bandRows)
+    {
+        const auto band = plotPixels.withTop (top).withHeight (std::min (bandRows, bounds.getBottom() - top));
+        auto bandRegion = region;
+        if (! bandRegion.clipTo (band))
+            continue;
+
+        curveBand.setBand (band);
+        auto& curves = curveBand.getImage();
+        for (const auto& area : bandRegion)
+            clearPixels (curves, area);
+
+        {
+            juce::Image::BitmapData pixels (curves, juce::Image::BitmapData::readWrite);
+            // Only the band's rows; in strips, only the rows that hold a changed strip, and the
+            // strips mask the runs.
+            const auto rows = bandRegion.getBounds();
+            directTarget = { &pixels, transform,
+                             clipPixels.withTop (std::max (clipPixels.getY(), rows.getY()))
+                                 .withBottom (std::min (clipPixels.getBottom(), rows.getBottom())),
+                             inStrips ? &frameStrips : nullptr };
+
+            juce::LowLevelGraphicsSoftwareRenderer context (curves, {}, bandRegion);
+            juce::Graphics g (context);
+            g.addTransform (transform);
+            g.reduceClipRegion (clip);
+            paintCurves (g);
+            directTarget = {};
+        }
+
+        for (const auto& area : bandRegion)
+            composeFrame (area, glowPixels);
+    }
+    strokeOutlineCount = 0;
 
     frameComposed = true;
     frameNeedsWholeGrid = false;
     curveImageScale = c;
     curveImagePhase = phase;
-    drawnGlow = subBassGlow;
+    drawnGlow = glow;
+    glowChanged = false;
     curvesDirty = false;
+
+    // The strips start over at this frame's layout.
+    if (inStrips)
+    {
+        drawnStrips.clear();
+        drawnStrips.add (frameStrips);
+        frameStrips.clear();
+    }
+    else
+    {
+        // Strips start on a pixel of the view, so that a paint's slabs of whole view pixels
+        // hold whole strips.
+        const int firstLeft = static_cast<int> (std::floor (std::floor ((static_cast<float> (plotPixels.getX()) - phase.x) / c) * c + phase.x));
+        const int width = std::max (1, static_cast<int> (std::lround (std::round (static_cast<float> (kStripWidth) / c) * c)));
+        for (auto* strips : { &tickStrips, &frameStrips, &drawnStrips })
+            strips->setArea (plotPixels, width, firstLeft);
+    }
+    stripsPending = false;
+}
+
+void SpectrumAnalyzer::composeFrame (juce::Rectangle<int> area, juce::Rectangle<int> glowPixels)
+{
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData grid (std::as_const (gridImage), area.getX(), area.getY(), area.getWidth(),
+                                        area.getHeight());
+    const juce::Image::BitmapData curves (curveBand.getImage(), area.getX(), area.getY(), area.getWidth(),
+                                          area.getHeight(), juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData frame (curveImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                   juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData glow (std::as_const (glowPixels.isEmpty() ? gridImage : glowImage),
+                                        juce::Image::BitmapData::readOnly);
+    const int width = area.getWidth();
+    // The glow's columns within the area, from the area's left.
+    const int glowFrom = std::clamp (glowPixels.getX() - area.getX(), 0, width);
+    const int glowTo = std::clamp (glowPixels.getRight() - area.getX(), glowFrom, width);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        const auto* below = reinterpret_cast<const juce::uint32*> (grid.getLinePointer (y));
+        const auto* top = reinterpret_cast<const juce::uint32*> (curves.getLinePointer (y));
+        auto* out = frame.getLinePointer (y);
+        const int glowRow = y + area.getY() - glowPixels.getY();
+        int x = 0;
+
+        if (glowFrom < glowTo && glowRow >= 0 && glowRow < glowPixels.getHeight())
+        {
+            // Column x of the area is column x + area.x - glow.x of the glow image.
+            const auto* tint = reinterpret_cast<const juce::uint32*> (glow.getLinePointer (glowRow))
+                               + (area.getX() - glowPixels.getX());
+            layOverInto (out, top, below, 0, glowFrom);
+            for (x = glowFrom; x < glowTo; ++x)
+                storeRgb (out + 3 * x, over (top[x], over (tint[x], below[x])));
+        }
+
+        layOverInto (out, top, below, x, width);
+    }
 }
 
 void SpectrumAnalyzer::renderCurveImage()
@@ -1512,6 +1984,8 @@ void SpectrumAnalyzer::renderCurveImage()
 
     drawnGlow = subBassGlow;
     curvesDirty = false;
+    // Strips describe a composed frame only.
+    stripsPending = false;
 }
 
 void SpectrumAnalyzer::paintCurves (juce::Graphics& g) const
@@ -1561,7 +2035,7 @@ bool SpectrumAnalyzer::fillDirectly (juce::Graphics& g, const juce::Path& path, 
 
     const juce::EdgeTable edges (directTarget.clip, path, transform);
     SolidFill fill { *directTarget.pixels, colour.getPixelARGB().getNativeARGB() };
-    edges.iterate (fill);
+    iterateWithin (edges, fill, directTarget.strips);
     return true;
 }
 
@@ -1575,11 +2049,23 @@ void SpectrumAnalyzer::strokeDirectly (juce::Graphics& g, const juce::Path& path
         return;
     }
 
+    // The outline is made once per render and filled in each band.
+    for (size_t i = 0; i < strokeOutlineCount; ++i)
+    {
+        if (strokeOutlines[i].source == &path)
+        {
+            fillDirectly (g, strokeOutlines[i].outline, {}, colour);
+            return;
+        }
+    }
+
+    auto& slot = strokeOutlineCount < strokeOutlines.size() ? strokeOutlines[strokeOutlineCount++] : spareStrokeOutline;
+    slot.source = &path;
     // As the graphics context strokes: the outline at the device's accuracy, then filled.
     const auto& t = directTarget.transform;
     const float accuracy = t.isOnlyTranslation() ? 1.0f : std::sqrt (std::abs (t.getDeterminant()));
-    juce::PathStrokeType (1.0f).createStrokedPath (strokeOutline, path, pathTransform, accuracy);
-    fillDirectly (g, strokeOutline, {}, colour);
+    juce::PathStrokeType (1.0f).createStrokedPath (slot.outline, path, pathTransform, accuracy);
+    fillDirectly (g, slot.outline, {}, colour);
 }
 
 bool SpectrumAnalyzer::fillGradientDirectly (const juce::Path& path, const juce::AffineTransform& pathTransform,
@@ -1611,7 +2097,7 @@ bool SpectrumAnalyzer::fillGradientDirectly (const juce::Path& path, const juce:
 
     const juce::EdgeTable edges (directTarget.clip, path, transform);
     VerticalGradientFill fill { *directTarget.pixels, rows };
-    edges.iterate (fill);
+    iterateWithin (edges, fill, directTarget.strips);
     return true;
 }
 
@@ -1689,6 +2175,23 @@ void SpectrumAnalyzer::paintPeaks (juce::Graphics& g) const
 //==============================================================================
 // Overlays
 
+namespace
+{
+// The framework fills a path over the whole clip's bounds and then cuts out every gap between
+// its rectangles, which under the strips of a curve frame's repaint cost far more than the
+// path. Clipped first to the area it draws in (and a pixel around it), a path's fill sees
+// only the rectangles there and gives the same pixels.
+struct ClipTo
+{
+    ClipTo (juce::Graphics& graphics, juce::Rectangle<float> area) : state (graphics)
+    {
+        graphics.reduceClipRegion (area.getSmallestIntegerContainer().expanded (2));
+    }
+
+    juce::Graphics::ScopedSaveState state;
+};
+} // namespace
+
 void SpectrumAnalyzer::paintOverlays (juce::Graphics& g) const
 {
     if (auditFilter.active && ! auditFilter.responsePath.isEmpty())
@@ -1741,6 +2244,7 @@ void SpectrumAnalyzer::paintSoloBand (juce::Graphics& g) const
     {
         if (soloReject)
         {
+            const ClipTo clipTo (g, { x - 1.0f, plotY, 2.0f, plotHeight });
             const float dashes[] = { 4.0f, 3.0f };
             g.drawDashedLine (juce::Line<float> (x, plotY, x, bottom), dashes, 2, 1.0f);
         }
@@ -1798,8 +2302,10 @@ void SpectrumAnalyzer::paintHoverReadout (juce::Graphics& g) const
             if (static_cast<size_t> (bin) >= levels.size())
                 return;
             const float y = displayRange.levelToY (levels[static_cast<size_t> (bin)], top, lane);
+            const juce::Rectangle<float> area (hoverPosition.x - 3.0f, y - 3.0f, 6.0f, 6.0f);
+            const ClipTo clipTo (g, area);
             g.setColour (colour.withAlpha (0.9f));
-            g.fillEllipse (hoverPosition.x - 3.0f, y - 3.0f, 6.0f, 6.0f);
+            g.fillEllipse (area);
         };
         if (primaryVisible)
             dot (displayPrimary, plotY, primaryColour);
@@ -1811,10 +2317,13 @@ void SpectrumAnalyzer::paintHoverReadout (juce::Graphics& g) const
     const float h = std::ceil (font.getHeight());
     const auto box = readoutBounds();
 
-    g.setColour (backgroundColour.withAlpha (0.9f));
-    g.fillRoundedRectangle (box, 4.0f);
-    g.setColour (ColorPalette::border.withAlpha (0.5f));
-    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    {
+        const ClipTo clipTo (g, box);
+        g.setColour (backgroundColour.withAlpha (0.9f));
+        g.fillRoundedRectangle (box, 4.0f);
+        g.setColour (ColorPalette::border.withAlpha (0.5f));
+        g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    }
 
     g.setFont (font);
     const juce::String rows[] = { SpectrumTooltip::frequencyText (hoverFrequency),
@@ -1941,7 +2450,7 @@ void SpectrumAnalyzer::setDbRange (float minDb, float maxDb)
     displayRange.maxDb = std::max (maxDb, minDb + 1.0f);
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::applyTopFrequency()
@@ -1959,7 +2468,7 @@ void SpectrumAnalyzer::applyTopFrequency()
         precomputeBinPositions();
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setFreqRange (float minHz, float maxHz)
@@ -2002,7 +2511,7 @@ void SpectrumAnalyzer::setHighDpiSpectrum (bool enabled)
 void SpectrumAnalyzer::setShowTooltip (bool show)
 {
     showTooltip = show;
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setCurveSimplify (bool enabled)
@@ -2029,7 +2538,7 @@ void SpectrumAnalyzer::setFrequencyScale (FrequencyScale scale)
         precomputeBinPositions();
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 void SpectrumAnalyzer::setSplitView (bool split)
@@ -2040,7 +2549,7 @@ void SpectrumAnalyzer::setSplitView (bool split)
     splitView = split;
     rebuildGridImage();
     rebuildPathsForLayout();
-    repaint();
+    repaintWide();
 }
 
 //==============================================================================

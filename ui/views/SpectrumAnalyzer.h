@@ -8,12 +8,15 @@
 #include "ui/look/ToggleButton.h"
 #include "ui/views/AudioVisualizerBase.h"
 #include "ui/views/AuditFilter.h"
+#include "ui/views/BandImage.h"
 #include "ui/views/DisplayRange.h"
 #include "ui/views/FFTProcessor.h"
 #include "ui/views/ISpectrumControls.h"
 #include "ui/views/ISpectrumDisplaySettings.h"
 #include "ui/views/ReferenceLines.h"
+#include "ui/views/StripRegion.h"
 
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -188,7 +191,8 @@ public:
     const juce::Path& getPeakPrimaryPath() const noexcept { return peakPrimaryPath; }
     const juce::Image& getGridImage() const noexcept { return gridImage; }
     float getSubBassGlow() const noexcept { return subBassGlow; }
-    bool isCurvesDirty() const noexcept { return curvesDirty; }
+    // Whether the frame is to be rendered again, in whole or in part.
+    bool isCurvesDirty() const noexcept { return curvesDirty || stripsPending; }
     const juce::Image& getCurveImage() const noexcept { return curveImage; }
     ToggleButton& getFullscreenButton() noexcept { return fullscreenButton; }
     bool isHoverActive() const noexcept { return hoverActive; }
@@ -235,8 +239,20 @@ private:
     // it was last built; `drawn` keeps the points it was built from. Returns whether it did.
     bool rebuildIfMoved (juce::Path& path, std::vector<juce::Point<float>>& drawn, const std::vector<float>& curve,
                          float width, float height, bool closed, float yOffset);
+    // Marks the area each changed segment of a curve covers, before and after, as changed.
+    void markChangedSegments (const std::vector<juce::Point<float>>& before, const std::vector<juce::Point<float>>& after,
+                              bool closed, float yOffset, float bottom);
     bool glowMovedVisibly() const noexcept;
     juce::Rectangle<int> curveRepaintArea() const;
+    // Whether a change can be redrawn and repainted in strips over the composed frame.
+    bool canRedrawInStrips() const noexcept;
+    // An area of the plot (plot coordinates) whose pixels may have changed this tick.
+    void markChanged (juce::Rectangle<float> area);
+    // Repaints what this tick changed and keeps it for the next frame render.
+    void repaintChangedStrips();
+    // Repaints much of the view (all of it by default), which a paint then draws in one piece.
+    void repaintWide (juce::Rectangle<int> area);
+    void repaintWide() { repaintWide (getLocalBounds()); }
     float interpolationFactor() const noexcept;
     float laneHeight (float height) const noexcept { return splitView ? height * 0.5f : height; }
     float secondaryOffset (float height) const noexcept { return splitView ? height * 0.5f : 0.0f; }
@@ -246,10 +262,13 @@ private:
     float currentDeviceScale() const;
     void keepGridImageValid();
     void renderFrame();
+    void drawFrame (juce::Graphics& g, const juce::AffineTransform& transform) const;
+    // Lays the curves, and the glow under them, over the grid within the area of the frame.
+    void composeFrame (juce::Rectangle<int> area, juce::Rectangle<int> glowPixels);
     void renderCurveImage();
-    void paintGlow (juce::Graphics& g) const;
-    juce::ColourGradient glowGradient() const;
-    juce::Rectangle<float> glowArea() const noexcept;
+    void paintGlow (juce::Graphics& g, float glow) const;
+    juce::ColourGradient glowGradient (float glow) const;
+    juce::Rectangle<float> glowArea (float glow) const noexcept;
     void paintCurves (juce::Graphics& g) const;
     void paintSinglePath (juce::Graphics& g, const juce::Path& path, const juce::Colour& colour) const;
     // Fill and stroke into the frame being rendered, the same pixels as through the graphics
@@ -298,10 +317,10 @@ private:
     bool resetDisplayOnNextFrame = true;
     juce::Path primaryPath, secondaryPath;
 
-    // Curve image (painting), redrawn only when the curves moved. Normally the whole frame: the
-    // curves laid over the grid and the glow, so that a paint is one opaque image copy. With
-    // the curves at a lower scale than the grid (high resolution off) the curves alone, over
-    // transparency.
+    // Curve image (painting), redrawn only where the curves moved. Normally the whole frame: the
+    // curves laid over the grid and the glow, opaque and without alpha, so that a paint is a
+    // plain copy of it. With the curves at a lower scale than the grid (high resolution off)
+    // the curves alone, over transparency.
     juce::Image curveImage;
     float curveImageScale = 1.0f;
     juce::Point<float> curveImagePhase;
@@ -309,18 +328,44 @@ private:
     bool frameComposed = false;
     // The grid changed outside the plot too.
     bool frameNeedsWholeGrid = true;
-    // The frame's pixels while its curves are drawn, in device pixels.
+    // The pixels the curves are drawn into while a frame renders, in device pixels.
     struct DirectTarget
     {
         juce::Image::BitmapData* pixels = nullptr;
         juce::AffineTransform transform;
         juce::Rectangle<int> clip;
+        // When only some strips are redrawn: runs outside them are skipped.
+        const StripRegion* strips = nullptr;
     };
     DirectTarget directTarget;
-    mutable juce::Path strokeOutline;
+    // The curves of the frame being rendered, over transparency, a band of rows at a time.
+    BandImage curveBand;
+    // The strokes' outlines of the render under way, made once for all its bands.
+    struct StrokeOutline
+    {
+        const juce::Path* source = nullptr;
+        juce::Path outline;
+    };
+    mutable std::array<StrokeOutline, 8> strokeOutlines;
+    mutable StrokeOutline spareStrokeOutline;
+    mutable size_t strokeOutlineCount = 0;
+    // A curve frame changes pixels only between the old and the new curve, so only those are
+    // rendered again and repainted, in strips of the plot's device pixels: tickStrips holds
+    // this tick's changes, frameStrips all since the frame was last rendered, drawnStrips
+    // those of the last render (a paint draws the frame along them). All three are laid out
+    // by a whole render for the frame's scale, phase and plot pixels, which any change of
+    // them forces.
+    StripRegion tickStrips, frameStrips, drawnStrips;
+    bool stripsPending = false;
+    // Much of the view was asked to be repainted since the last paint.
+    bool wideRepaintAsked = true;
+    // A change this tick that strips cannot describe: the whole plot is redrawn.
+    bool wholePlotChanged = false;
     // The glow alone, over transparency, while it is composed into the frame.
     juce::Image glowImage;
+    // The glow the frame holds, and whether it moved visibly since.
     float drawnGlow = 0.0f;
+    bool glowChanged = false;
     // Logical pixels a point may move before its path is rebuilt; follows the device scale.
     float pathTolerance = 0.0f;
     bool rebuildAllPaths = false;
@@ -350,6 +395,8 @@ private:
     // Mouse state (hover readout, band solo).
     bool hoverActive = false;
     juce::Point<float> hoverPosition;
+    // What a hover readout covers, with a pixel or two around it.
+    juce::Rectangle<int> hoverReadoutArea;
     float hoverFrequency = 0.0f;
     float hoverLevelDb = 0.0f;
     bool bandHintsVisible = true;

@@ -2,6 +2,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioVisualizerBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AuditFilter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BandImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayRange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FFTProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterPanel.cpp
@@ -15,4 +16,5 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumGrid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumTooltip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StripRegion.cpp
 )

@@ -21,4 +21,5 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumPaintingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumPictureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpectrumRedrawTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StripRegionTest.cpp
 )

@@ -162,7 +162,7 @@ TEST_P (EditorShown, WhatTheWindowShowsIsTheWholeEditorPaintedAfresh)
         EXPECT_TRUE (velmo::test::imagesMatch (window.image(), fresh, 0)) << when;
     };
 
-    for (const auto [level, seconds, when] : { std::tuple { 0.5f, 2, "playing" }, std::tuple { 0.0f, 1, "after the music stopped" } })
+    for (const auto& [level, seconds, when] : { std::tuple { 0.5f, 2, "playing" }, std::tuple { 0.0f, 1, "after the music stopped" } })
     {
         for (int t = 0; t < seconds * kTicksPerSecond; ++t)
         {

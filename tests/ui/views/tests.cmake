@@ -1,6 +1,7 @@
 list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AnalyzerSettingsStoreTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AudioVisualizerBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BandImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FFTProcessorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LufsMeterPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SmoothingStrategyTest.cpp

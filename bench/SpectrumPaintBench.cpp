@@ -5,12 +5,15 @@
 // of settings, at 1100 x 600 (UI scale 1 and 2) and 2200 x 1200.
 // BM_SpectrumFrame: one frame while noise plays, at 1100 x 600 (UI scale 1 and 2): the tick
 // that analyses a new frame and the paint of what it invalidated, as a host window's peer
-// paints it. "paintedPx" is the area painted per frame.
+// paints it. "paintedPx" is the area painted per frame, "paintMs" the paint alone (as the
+// window's peer paints: clear, then draw), "worstPaintMs" the slowest paint.
 #include "tests/support/RecordingWindow.h"
 #include "ui/views/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace
@@ -132,22 +135,32 @@ void BM_SpectrumFrame (benchmark::State& state)
                                       false));
 
     size_t block = 0;
+    double paintSeconds = 0.0, worstPaint = 0.0;
     const auto frame = [&]
     {
         view.pushStereoData (live[block % live.size()]);
         view.pushGhostData (reference[block % reference.size()]);
         ++block;
         view.timerCallback();
-        return window.paintPending();
+        const auto start = std::chrono::steady_clock::now();
+        const auto pixels = window.paintPending();
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        paintSeconds += seconds;
+        worstPaint = std::max (worstPaint, seconds);
+        return pixels;
     };
     for (int i = 0; i < 40; ++i)
         frame();
+    paintSeconds = worstPaint = 0.0;
 
     double painted = 0.0;
     for (auto _ : state)
         painted += static_cast<double> (frame());
 
-    state.counters["paintedPx"] = benchmark::Counter (painted / static_cast<double> (state.iterations()));
+    const auto iterations = static_cast<double> (state.iterations());
+    state.counters["paintedPx"] = benchmark::Counter (painted / iterations);
+    state.counters["paintMs"] = benchmark::Counter (1000.0 * paintSeconds / iterations);
+    state.counters["worstPaintMs"] = benchmark::Counter (1000.0 * worstPaint);
     parent.removeChildComponent (&view);
 }
 BENCHMARK (BM_SpectrumFrame)

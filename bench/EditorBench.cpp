@@ -89,6 +89,7 @@ void runEditorSecond (benchmark::State& state, ViewMode mode, float uiScale, Sig
     if (extras.preferencePanel)
         editor->openPreferencePanel();
     velmo::test::RecordingWindow window (*editor);
+    window.setKeepsScreen (false);
 
     // The ticks are driven by hand below.
     editor->stopTimer();

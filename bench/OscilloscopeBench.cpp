@@ -43,6 +43,7 @@ struct ScaledScope
         view.setBounds (0, 0, width, height);
         view.setTransform (juce::AffineTransform::scale (scale));
         window = std::make_unique<velmo::test::RecordingWindow> (parent);
+        window->setKeepsScreen (false);
         window->paintPending();
     }
 

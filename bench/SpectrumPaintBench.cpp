@@ -114,6 +114,7 @@ void BM_SpectrumFrame (benchmark::State& state)
     view.setBounds (0, 0, 1100, 600);
     view.setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
     velmo::test::RecordingWindow window (parent);
+    window.setKeepsScreen (false);
     view.runTick();
 
     // Each tick brings one hop of samples: one new frame.

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "ui/look/WindowRenderer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace velmo::test
 {
 // A desktop window without a display: a top-level component whose peer records the areas
-// that components invalidate, and paints just those into one image the way the X11 peer
-// does (clear each dirty rectangle, paint with the dirty region as the clip). Lets a test or
-// a benchmark see what the editor would cost a host's message thread, frame by frame.
+// that components invalidate, and paints just those the way the X11 peer does: into an image
+// that covers only the dirty region's bounds, with its origin there (so the window's
+// coordinates arrive shifted, as on screen), each dirty rectangle cleared first and the
+// region as the clip; then the rectangles are copied onto the screen image. Lets a test or a
+// benchmark see what the editor would cost a host's message thread, frame by frame.
 class RecordingWindow : public juce::Component
 {
 public:
@@ -44,17 +50,41 @@ public:
         if (! canvas.isValid() || canvas.getWidth() != getWidth() || canvas.getHeight() != getHeight())
             canvas = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
 
+        const auto total = region.getBounds();
+        if (! scratch.isValid() || scratch.getWidth() < total.getWidth() || scratch.getHeight() < total.getHeight())
+            scratch = juce::Image (juce::Image::ARGB, std::max (total.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
+                                   std::max (total.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), true);
+
+        juce::RectangleList<int> shifted (region);
+        shifted.offsetAll (-total.getX(), -total.getY());
         juce::int64 area = 0;
-        for (const auto& r : region)
+        for (const auto& r : shifted)
         {
-            canvas.clear (r);
+            scratch.clear (r);
             area += static_cast<juce::int64> (r.getWidth()) * r.getHeight();
         }
 
-        auto context = getLookAndFeel().createGraphicsContext (canvas, {}, region);
-        peer->handlePaint (*context);
+        {
+            // The renderer the plug-in's look-and-feel gives its windows.
+            WindowRenderer context (scratch, -total.getPosition(), shifted);
+            peer->handlePaint (context);
+        }
+
+        if (keepsScreen)
+        {
+            const juce::Image::BitmapData from (scratch, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData to (canvas, juce::Image::BitmapData::writeOnly);
+            for (const auto& r : region)
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                    std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX() - total.getX(), y - total.getY()),
+                                 static_cast<size_t> (r.getWidth() * to.pixelStride));
+        }
         return area;
     }
+
+    // Whether paints are copied onto the screen image; benchmarks that never look at it can
+    // leave out the copy, which the display server makes outside the host's thread.
+    void setKeepsScreen (bool shouldKeep) noexcept { keepsScreen = shouldKeep; }
 
     const juce::RectangleList<int>& pendingRegion() const noexcept { return dirty; }
     const juce::Image& image() const noexcept { return canvas; }
@@ -105,6 +135,7 @@ private:
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new Peer (*this, styleFlags); }
 
     juce::RectangleList<int> dirty;
-    juce::Image canvas;
+    juce::Image canvas, scratch;
+    bool keepsScreen = true;
 };
 }

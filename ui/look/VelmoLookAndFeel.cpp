@@ -2,6 +2,7 @@
 
 #include "ui/look/ColorPalette.h"
 #include "ui/look/Typography.h"
+#include "ui/look/WindowRenderer.h"
 
 void VelmoLookAndFeel::applyTheme()
 {
@@ -238,6 +239,12 @@ juce::Label* VelmoLookAndFeel::createSliderTextBox (juce::Slider& slider)
     const auto font = label->getFont();
     label->setFont (font.withHeight (font.getHeight() * Typography::textScale));
     return label;
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> VelmoLookAndFeel::createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                                                                                    const juce::RectangleList<int>& initialClip)
+{
+    return std::make_unique<WindowRenderer> (imageToRenderOn, origin, initialClip);
 }
 
 VelmoLnfHolder::VelmoLnfHolder()

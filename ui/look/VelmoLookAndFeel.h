@@ -36,6 +36,9 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     int getSliderThumbRadius (juce::Slider& slider) override;
     juce::Label* createSliderTextBox (juce::Slider& slider) override;
+    // Windows paint through a renderer that keeps text on the rows a whole paint gives it.
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                                                                          const juce::RectangleList<int>& initialClip) override;
 
     juce::Colour getBackgroundColour() const noexcept { return backgroundColour; }
     juce::Colour getGridColour() const noexcept { return gridColour; }

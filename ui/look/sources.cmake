@@ -19,6 +19,7 @@ list(APPEND VELMO_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VerticalDivider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelmoLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WebPages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowRenderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CaptionTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UILabels.cpp
 )

@@ -159,7 +159,10 @@ TEST_P (EditorShown, WhatTheWindowShowsIsTheWholeEditorPaintedAfresh)
             juce::Graphics g (fresh);
             window.paintEntireComponent (g, true);
         }
-        EXPECT_TRUE (velmo::test::imagesMatch (window.image(), fresh, 0)) << when;
+        // A repaint's image starts at the changed area, so the framework's float sums for an
+        // anti-aliased edge can come out a few levels apart; stale or shifted pixels differ
+        // by far more.
+        EXPECT_TRUE (velmo::test::imagesMatch (window.image(), fresh, 16)) << when;
     };
 
     for (const auto& [level, seconds, when] : { std::tuple { 0.5f, 2, "playing" }, std::tuple { 0.0f, 1, "after the music stopped" } })

@@ -16,4 +16,5 @@ list(APPEND VELMO_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VelmoLookAndFeelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CaptionTablesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WidgetGalleryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowRendererTest.cpp
 )

@@ -23,9 +23,9 @@ namespace
 {
 constexpr double kRate = 48000.0;
 constexpr int kTick = 768; // 16 ms at 48 kHz
-// A translucent shape painted in two clipped parts differs by a level where the clip cuts it,
-// as in any window that paints only what changed.
-constexpr int kClipSeam = 0;
+// A window repaints into an image that starts at the changed area, so the framework's float
+// sums for an anti-aliased edge (the scroll bar's ends) can come out a level apart.
+constexpr int kClipSeam = 2;
 
 float noiseLike (int channel, long long index)
 {

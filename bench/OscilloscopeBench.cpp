@@ -135,6 +135,23 @@ void BM_OscilloscopeHueStretch (benchmark::State& state)
 }
 BENCHMARK (BM_OscilloscopeHueStretch)->Unit (benchmark::kMicrosecond);
 
+// A full one-beat window of noise at 48 kHz with the reference shown: four bands.
+void fillOneBeat (TickableScope& view)
+{
+    view.setGhostVisible (true);
+    view.setSidechainAvailable (true);
+    view.setSampleRate (48000.0);
+    juce::AudioBuffer<float> block (2, 4800);
+    juce::Random random (11);
+    for (int i = 0; i < 5; ++i)
+    {
+        fillNoise (block, random);
+        view.pushStereoData (block);
+        view.pushGhostData (block);
+        view.runTick();
+    }
+}
+
 // One paint of a full one-beat window at 48 kHz, straight into an image as a snapshot paints:
 // range(0) x range(1) pixels; range(2) 1 when the plot is redrawn from the columns at once (a
 // paint the view did not ask for, a new size or scale; in a window a setting change spreads
@@ -149,18 +166,7 @@ void BM_OscilloscopePaint (benchmark::State& state)
 
     TickableScope view;
     view.setSize (width, height);
-    view.setGhostVisible (true);
-    view.setSidechainAvailable (true);
-    view.setSampleRate (48000.0);
-    juce::AudioBuffer<float> block (2, 4800);
-    juce::Random random (11);
-    for (int i = 0; i < 5; ++i)
-    {
-        fillNoise (block, random);
-        view.pushStereoData (block);
-        view.pushGhostData (block);
-        view.runTick();
-    }
+    fillOneBeat (view);
 
     juce::Image image (juce::Image::ARGB, width, height, true);
     paintOnce (view, image);
@@ -179,23 +185,6 @@ BENCHMARK (BM_OscilloscopePaint)
     ->Args ({ 2200, 1200, 0 })
     ->Args ({ 2200, 1200, 1 })
     ->Unit (benchmark::kMillisecond);
-
-// A full one-beat window of noise at 48 kHz with the reference shown: four bands.
-void fillOneBeat (TickableScope& view)
-{
-    view.setGhostVisible (true);
-    view.setSidechainAvailable (true);
-    view.setSampleRate (48000.0);
-    juce::AudioBuffer<float> block (2, 4800);
-    juce::Random random (11);
-    for (int i = 0; i < 5; ++i)
-    {
-        fillNoise (block, random);
-        view.pushStereoData (block);
-        view.pushGhostData (block);
-        view.runTick();
-    }
-}
 
 // The same one-beat window as the editor shows it at UI scale 2: a 1100 x 600 view painted
 // into 2200 x 1200 device pixels. range(0): 0 the whole view repainted with nothing new; 1 a

@@ -51,9 +51,9 @@ public:
             canvas = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
 
         const auto total = region.getBounds();
-        if (! scratch.isValid() || scratch.getWidth() < total.getWidth() || scratch.getHeight() < total.getHeight())
-            scratch = juce::Image (juce::Image::ARGB, std::max (total.getWidth(), scratch.isValid() ? scratch.getWidth() : 0),
-                                   std::max (total.getHeight(), scratch.isValid() ? scratch.getHeight() : 0), true);
+        if (scratch.getWidth() < total.getWidth() || scratch.getHeight() < total.getHeight())
+            scratch = juce::Image (juce::Image::ARGB, std::max (total.getWidth(), scratch.getWidth()),
+                                   std::max (total.getHeight(), scratch.getHeight()), true);
 
         juce::RectangleList<int> shifted (region);
         shifted.offsetAll (-total.getX(), -total.getY());

@@ -205,3 +205,14 @@ void AudioVisualizerBase::applyPhosphorEffect()
         }
     }
 }
+
+bool AudioVisualizerBase::historyIsSilent (const AudioRingBuffer& source) noexcept
+{
+    const int n = source.getHistorySize();
+    const float* left = source.getHistoryL();
+    const float* right = source.getHistoryR();
+    for (int i = 0; i < n; ++i)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+    return true;
+}

@@ -58,6 +58,9 @@ protected:
     // under it on every tick.
     void repaintUncovered (juce::Rectangle<int> area);
 
+    // Whether every sample a ring's histories hold is zero: a view can keep what it drew.
+    static bool historyIsSilent (const AudioRingBuffer& source) noexcept;
+
     AudioRingBuffer ring;
     double currentSampleRate = 44100.0;
     // Set by a view to force one repaint on the next tick.

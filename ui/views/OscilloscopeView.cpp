@@ -594,18 +594,7 @@ void OscilloscopeView::runHostLockedSweep (double sr, int historyPos, int histor
 
 void OscilloscopeView::blankOutsideLoop()
 {
-    const int c = columnCount;
-    if (loopLengthColumns <= 0 || loopLengthColumns >= c)
-        return;
-    const int s = loopStartColumn;
-    const int e = s + loopLengthColumns;
-    if (e > c)
-        clearImageRange (e - c, s);
-    else
-    {
-        clearImageRange (0, s);
-        clearImageRange (e, c);
-    }
+    forEachRangeOutsideLoop ([this] (int a, int b) { clearImageRange (a, b); });
 }
 
 void OscilloscopeView::runFreeRunningSweep (int numNew, int historyPos, int historySize, int ghostPos, int ghostSize)
@@ -1444,20 +1433,8 @@ void OscilloscopeView::drawSpectralColumns (juce::Graphics& g, const std::vector
 
 void OscilloscopeView::clearImageRange (int a, int b)
 {
-    if (! tracesReady() || columnCount <= 0)
-        return;
-    const int w = traceWidth;
-
-    const auto range = visibleColumns();
-    if (range.last - range.first <= 1 || b - range.first < 0)
-        return;
-    const double p = static_cast<double> (range.last - range.first) / w;
-    if (p <= 0.0)
-        return;
-
-    const int x0 = std::clamp (truncToInt ((a - range.first) / p), 0, w);
-    const int x1 = std::min (w, truncToInt ((b - range.first) / p));
-    if (x1 <= x0)
+    int x0 = 0, x1 = 0;
+    if (! tracesReady() || columnCount <= 0 || ! pixelsShowingColumns (a, b, x0, x1))
         return;
 
     // A host loop blanks the same pixels on every tick: once is enough until something is drawn there.
@@ -1492,37 +1469,32 @@ void OscilloscopeView::forgetBlankedIfTouched (int x0, int x1)
         }
 }
 
+bool OscilloscopeView::pixelsShowingColumns (int a, int b, int& x0, int& x1) const
+{
+    const auto range = visibleColumns();
+    if (traceWidth <= 0 || range.last - range.first <= 1 || b - range.first < 0)
+        return false;
+    const double p = static_cast<double> (range.last - range.first) / traceWidth;
+    x0 = std::clamp (truncToInt ((a - range.first) / p), 0, traceWidth);
+    x1 = std::min (traceWidth, truncToInt ((b - range.first) / p));
+    return x1 > x0;
+}
+
 void OscilloscopeView::blankLoopWithin (int lo, int hi)
 {
-    const int c = columnCount;
-    if (loopLengthColumns <= 0 || loopLengthColumns >= c || ! tracesReady())
+    if (! tracesReady())
         return;
-    const auto range = visibleColumns();
-    if (range.last - range.first <= 1)
-        return;
-    const double p = static_cast<double> (range.last - range.first) / traceWidth;
 
-    const auto blank = [&] (int a, int b)
+    forEachRangeOutsideLoop ([this, lo, hi] (int a, int b)
     {
-        if (b - range.first < 0)
+        int x0 = 0, x1 = 0;
+        if (! pixelsShowingColumns (a, b, x0, x1))
             return;
-        const int x0 = std::clamp (truncToInt ((a - range.first) / p), 0, traceWidth);
-        const int x1 = std::min (traceWidth, truncToInt ((b - range.first) / p));
         const int from = std::max (x0, lo);
         const int to = std::min (x1, hi);
         if (to > from)
             resetPlotColumns (from, to, false);
-    };
-
-    const int s = loopStartColumn;
-    const int e = s + loopLengthColumns;
-    if (e > c)
-        blank (e - c, s);
-    else
-    {
-        blank (0, s);
-        blank (e, c);
-    }
+    });
 }
 
 //==============================================================================

@@ -255,6 +255,25 @@ private:
     void runHostLockedSweep (double sampleRate, int historyPos, int historySize, int ghostPos, int ghostSize);
     void runFreeRunningSweep (int numNew, int historyPos, int historySize, int ghostPos, int ghostSize);
     void blankOutsideLoop();
+    // Calls fn (first, end) for each run of history columns outside the host's loop, if one is set.
+    template <typename Fn>
+    void forEachRangeOutsideLoop (Fn&& fn) const
+    {
+        const int c = columnCount;
+        if (loopLengthColumns <= 0 || loopLengthColumns >= c)
+            return;
+        const int s = loopStartColumn;
+        const int e = s + loopLengthColumns;
+        if (e > c)
+            fn (e - c, s);
+        else
+        {
+            fn (0, s);
+            fn (e, c);
+        }
+    }
+    // The plot's pixel columns [x0, x1) that show history columns [a, b); false when none do.
+    bool pixelsShowingColumns (int a, int b, int& x0, int& x1) const;
     void colourRun (int firstColumn, int count, double sampleRate);
 
     void drawBand (juce::Graphics& g, const std::vector<float>& values, LaneRect lane, juce::Colour colour,

@@ -201,17 +201,6 @@ void StereoMeteringPanel::processDrainedData (int numNewSamples)
         repaintUncovered (bandArea());
 }
 
-bool StereoMeteringPanel::historyIsSilent() const noexcept
-{
-    const int n = ring.getHistorySize();
-    const float* left = ring.getHistoryL();
-    const float* right = ring.getHistoryR();
-    for (int i = 0; i < n; ++i)
-        if (left[i] != 0.0f || right[i] != 0.0f)
-            return false;
-    return true;
-}
-
 bool StereoMeteringPanel::drawDots()
 {
     bool changed = false;
@@ -437,7 +426,7 @@ bool StereoMeteringPanel::updateBandCorrelation (double dt)
     const float* right = ring.getHistoryR();
 
     // A window of zeros transforms to zeros: silence needs no transform.
-    if (historyIsSilent())
+    if (historyIsSilent (ring))
     {
         std::fill (fftBufferLeft.begin(), fftBufferLeft.end(), 0.0f);
         std::fill (fftBufferRight.begin(), fftBufferRight.end(), 0.0f);
@@ -506,22 +495,23 @@ bool StereoMeteringPanel::updateBandCorrelation (double dt)
 }
 
 //==============================================================================
-juce::Rectangle<int> StereoMeteringPanel::correlationBar() const
+// A section's drawing between its title and its axis labels.
+static juce::Rectangle<int> sectionBody (juce::Rectangle<int> s)
 {
-    const auto s = correlationSection;
     const int t = std::min (kTitleHeight, s.getHeight());
     const int r = s.getHeight() - t;
     const int l = std::min (kTitleHeight, r);
     return { s.getX() + 4, s.getY() + t + 2, std::max (0, s.getWidth() - 8), std::max (0, r - l - 4) };
 }
 
+juce::Rectangle<int> StereoMeteringPanel::correlationBar() const
+{
+    return sectionBody (correlationSection);
+}
+
 juce::Rectangle<int> StereoMeteringPanel::bandArea() const
 {
-    const auto s = bandSection;
-    const int t = std::min (kTitleHeight, s.getHeight());
-    const int r = s.getHeight() - t;
-    const int l = std::min (kTitleHeight, r);
-    return { s.getX() + 4, s.getY() + t + 2, std::max (0, s.getWidth() - 8), std::max (0, r - l - 4) };
+    return sectionBody (bandSection);
 }
 
 void StereoMeteringPanel::paintContent (juce::Graphics& g)

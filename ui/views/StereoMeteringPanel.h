@@ -68,7 +68,6 @@ private:
     bool updateCorrelation();
     bool updateBandCorrelation (double dt);
 
-    bool historyIsSilent() const noexcept;
     juce::Rectangle<int> correlationBar() const;
     juce::Rectangle<int> bandArea() const;
 

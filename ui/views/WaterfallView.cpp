@@ -129,17 +129,6 @@ void widenRow (const juce::uint8* in, juce::uint8* out, int count, int stride, i
         for (int j = 0; j < times; ++j, out += stride)
             std::memcpy (out, in, static_cast<size_t> (stride));
 }
-
-bool historyIsSilent (const AudioRingBuffer& source) noexcept
-{
-    const int n = source.getHistorySize();
-    const float* left = source.getHistoryL();
-    const float* right = source.getHistoryR();
-    for (int i = 0; i < n; ++i)
-        if (left[i] != 0.0f || right[i] != 0.0f)
-            return false;
-    return true;
-}
 } // namespace
 
 WaterfallView::WaterfallView()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 // The walks below follow the chunk walks of the framework's readers (juce_WavAudioFormat.cpp,
 // juce_AiffAudioFormat.cpp) step for step, so that what is checked is what the reader will use.
@@ -127,7 +128,12 @@ PcmFileLayout readWav (FileBytes& file)
         position = 20 + int64 (length) + (length & 1);
         if (length < 28 || position > file.size)
             return {};
-        end = le64 (head + 8) + 8;
+        // The reader adds the RIFF size to 8 in 64 unsigned bits: a size that wraps leaves it
+        // nothing to walk.
+        const auto riffSize = le64 (head + 8);
+        if (riffSize > std::numeric_limits<uint64>::max() - 8)
+            return {};
+        end = riffSize + 8;
         rf64DataLength = static_cast<int64> (le64 (head + 16));
         if (rf64DataLength < 0 || rf64DataLength > kMaxStatedDataBytes)
             return {};
@@ -186,7 +192,8 @@ PcmFileLayout readAiff (FileBytes& file)
     if (! file.get (0, head, 12) || ! is (head, "FORM") || ! (is (head + 8, "AIFF") || is (head + 8, "AIFC")))
         return {};
 
-    const int64 end = 8 + static_cast<juce::int32> (be32 (head + 4));
+    // The reader takes the FORM size as signed 32 bits and adds it to its position in 64.
+    const int64 end = int64 (8) + static_cast<juce::int32> (be32 (head + 4));
     int64 position = 12;
     auto bytesPerFrame = 0;
     int64 statedInCommon = 0;

@@ -228,6 +228,10 @@ std::unique_ptr<ReferenceFileLoader::Source> ReferenceFileLoader::openSource (co
     // A header stating more than the file holds is read as far as the file goes, as a
     // recording cut short is.
     reader->lengthInSamples = std::max<juce::int64> (0, std::min (layout.statedFrames, layout.framesPresent));
+    // The same bound as a decoded stream's, within which the scan's arithmetic on positions
+    // holds (a sparse file can be far larger than any recording).
+    if (reader->lengthInSamples > DecoderProcess::kMaxFrames)
+        return nullptr;
 
     source->sampleRate = reader->sampleRate;
     source->numChannels = layout.numChannels;

@@ -93,6 +93,7 @@ public:
     }
 
     bool isFull() const noexcept { return taken >= wanted; }
+    int64_t sent() const noexcept { return taken; }
 
     // `planar` holds `channels` pointers to `count` samples each.
     bool send (const float* const* planar, int64_t count)
@@ -186,11 +187,32 @@ public:
         return true;
     }
 
+    // Sends frames from `firstFrame` on, found by a seek ...
     bool decode (int64_t firstFrame, FrameSender& frameSender)
     {
         sender = &frameSender;
         if (firstFrame > 0 && ! FLAC__stream_decoder_seek_absolute (decoder, static_cast<FLAC__uint64> (firstFrame)))
             return false;
+        return decodeOn();
+    }
+
+    // ... or by decoding from the start and dropping the frames before it, as a scan reads.
+    bool decodeInOrder (int64_t firstFrame, FrameSender& frameSender)
+    {
+        sender = &frameSender;
+        toDrop = firstFrame;
+        return decodeOn();
+    }
+
+    bool failedToWrite() const noexcept { return writeFailed; }
+
+    uint32_t channels = 0, bits = 0;
+    double sampleRate = 0.0;
+    int64_t statedLength = 0;
+
+private:
+    bool decodeOn()
+    {
         while (! sender->isFull())
         {
             const auto processed = FLAC__stream_decoder_process_single (decoder);
@@ -203,11 +225,6 @@ public:
         return true;
     }
 
-    uint32_t channels = 0, bits = 0;
-    double sampleRate = 0.0;
-    int64_t statedLength = 0;
-
-private:
     static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void*)
     {
         bool failed = false;
@@ -285,6 +302,10 @@ private:
             frameCount += count;
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
+        const auto dropped = std::min (toDrop, count);
+        toDrop -= dropped;
+        if (dropped == count)
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 
         // The same values as the framework's reader: left-aligned to 32 bits, then scaled.
         const auto shift = 32u - bits;
@@ -294,14 +315,14 @@ private:
         for (uint32_t c = 0; c < sent; ++c)
         {
             auto& converted = scratch[c];
-            converted.resize (static_cast<size_t> (count));
-            for (int64_t i = 0; i < count; ++i)
-                converted[static_cast<size_t> (i)] =
+            converted.resize (static_cast<size_t> (count - dropped));
+            for (int64_t i = dropped; i < count; ++i)
+                converted[static_cast<size_t> (i - dropped)] =
                     static_cast<float> (static_cast<int32_t> (static_cast<uint32_t> (buffer[c][i]) << shift)) * scale;
             planar[c] = converted.data();
         }
         // Going on when enough was sent: an abort in the frame a seek lands in fails the seek.
-        if (! sender->send (planar, count))
+        if (! sender->send (planar, count - dropped))
         {
             writeFailed = true;
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
@@ -313,7 +334,7 @@ private:
     FrameSender* sender = nullptr;
     std::vector<float> scratch[2];
     bool hasInfo = false, counting = false, inconsistent = false, writeFailed = false;
-    int64_t frameCount = 0;
+    int64_t frameCount = 0, toDrop = 0;
 };
 
 int decodeFlac (int64_t firstFrame, int64_t frameCount)
@@ -340,7 +361,16 @@ int decodeFlac (int64_t firstFrame, int64_t frameCount)
 
     FrameSender sender (std::min (channels, 2u), std::min (frameCount, std::max<int64_t> (0, length - firstFrame)));
     if (! sender.isFull() && ! decoder.decode (firstFrame, sender))
-        return kExitUnreadable;
+    {
+        // A seek into a damaged stream can fail where reading it in order does not: it looks for
+        // the frame by the stream's own numbering, and a stream cut short or with frames lost may
+        // not hold it. What was not sent yet is then read in order, as the scan read it.
+        if (firstFrame == 0 || decoder.failedToWrite() || ::lseek (kInput, 0, SEEK_SET) != 0)
+            return kExitUnreadable;
+        FlacDecoder inOrder;
+        if (! inOrder.open() || inOrder.channels != channels || ! inOrder.decodeInOrder (firstFrame + sender.sent(), sender))
+            return kExitUnreadable;
+    }
     return sender.flush() && writeRecord (Tag::End, nullptr, 0) ? 0 : kExitUnreadable;
 }
 
@@ -395,14 +425,26 @@ int decodeOgg (int64_t firstFrame, int64_t frameCount)
         || info->rate <= 0 || length < 0)
         return kExitUnreadable;
 
-    const auto channels = static_cast<uint32_t> (info->channels);
+    const auto channels = info->channels;
     const auto rate = info->rate;
-    if (! sendHeader (channels, static_cast<double> (rate), length))
+    if (! sendHeader (static_cast<uint32_t> (channels), static_cast<double> (rate), length))
         return kExitUnreadable;
 
-    FrameSender sender (std::min (channels, 2u), std::min (frameCount, std::max<int64_t> (0, length - firstFrame)));
+    FrameSender sender (std::min (static_cast<uint32_t> (channels), 2u),
+                        std::min (frameCount, std::max<int64_t> (0, length - firstFrame)));
+    int64_t toDrop = 0;
     if (! sender.isFull() && firstFrame > 0 && ov_pcm_seek (&file, firstFrame) != 0)
-        return kExitUnreadable;
+    {
+        // A seek into a damaged stream can fail where reading it in order does not: the stream
+        // is opened again and read from its start, as the scan read it, up to the first frame.
+        ov_clear (&file);
+        if (::lseek (kInput, 0, SEEK_SET) != 0 || ov_open_callbacks (&standardInput, &file, nullptr, 0, callbacks) != 0)
+            return kExitUnreadable;
+        info = ov_info (&file, -1);
+        if (info == nullptr || info->channels != channels || info->rate != rate)
+            return kExitUnreadable;
+        toDrop = firstFrame;
+    }
 
     // Holes (pages lost from the stream) are skipped as players do; a run of nothing else, a
     // broken link or a link with another layout ends what can be decoded.
@@ -420,9 +462,14 @@ int decodeOgg (int64_t firstFrame, int64_t frameCount)
         holes = 0;
 
         const auto* linkInfo = ov_info (&file, link);
-        if (linkInfo == nullptr || linkInfo->channels != info->channels || linkInfo->rate != rate)
+        if (linkInfo == nullptr || linkInfo->channels != channels || linkInfo->rate != rate)
             break;
-        if (! sender.send (pcm, std::min<int64_t> (got, kMaxFramesPerRecord)))
+
+        const auto count = std::min<int64_t> (got, kMaxFramesPerRecord);
+        const auto dropped = std::min (toDrop, count);
+        toDrop -= dropped;
+        const float* from[2] = { pcm[0] + dropped, pcm[channels > 1 ? 1 : 0] + dropped };
+        if (! sender.send (from, count - dropped))
             return kExitUnreadable;
     }
     return sender.flush() && writeRecord (Tag::End, nullptr, 0) ? 0 : kExitUnreadable;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -35,9 +36,29 @@ struct Outcome
     std::unique_ptr<ReferencePlayer::Clip> clip;
 };
 
-// The two doors a reference file goes through: its scan, and (when it reads) its decode as a
-// region resampled to 44.1 kHz. What comes out must be usable whatever went in.
-Outcome scanAndDecode (ReferenceFileLoader& loader, const juce::File& file)
+bool allFinite (const ReferencePlayer::Clip& clip)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < clip.buffer.getNumSamples(); ++i)
+            if (! std::isfinite (clip.buffer.getSample (channel, i)))
+            {
+                ADD_FAILURE() << "sample " << i << " of the clip is not finite";
+                return false;
+            }
+    return true;
+}
+
+// The frames a successful scan read.
+juce::int64 framesScanned (const ReferenceFileLoader::FileInfo& info)
+{
+    return std::llround (info.lengthSeconds * info.sampleRate);
+}
+
+// The two doors a reference file goes through: its scan, and (when it reads) its decode as
+// regions: the whole file resampled to 44.1 kHz, and the rest of the file from the frame at
+// `startFraction` of it (never the first), at the file's rate. What comes out must be usable
+// whatever went in, and a region inside what the scan read always gives its clip.
+Outcome scanAndDecode (ReferenceFileLoader& loader, const juce::File& file, double startFraction = 0.5)
 {
     Outcome outcome;
     loader.requestScan (file);
@@ -62,19 +83,24 @@ Outcome scanAndDecode (ReferenceFileLoader& loader, const juce::File& file)
         EXPECT_LE (std::abs (info->peakMin[bin]), ReferenceFileLoader::kMaxSampleMagnitude) << bin;
     }
 
-    if (info->lengthSeconds * info->sampleRate >= 2.0)
+    const auto frames = framesScanned (*info);
+    if (frames >= 2)
     {
         loader.requestRegion (0.0, info->lengthSeconds, 44100.0);
         outcome.clip = velmo::test::waitForClip (loader, kPerInput);
         EXPECT_NE (outcome.clip, nullptr) << "a file that scanned gave no clip";
-        if (outcome.clip != nullptr)
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < outcome.clip->buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (outcome.clip->buffer.getSample (channel, i)))
-                    {
-                        ADD_FAILURE() << "sample " << i << " of the clip is not finite";
-                        return outcome;
-                    }
+        if (outcome.clip != nullptr && ! allFinite (*outcome.clip))
+            return outcome;
+    }
+    if (frames >= 3)
+    {
+        // Two frames at least, so that the region holds a whole one in floating point.
+        const auto first = 1 + static_cast<juce::int64> (startFraction * static_cast<double> (frames - 3));
+        loader.requestRegion (static_cast<double> (first) / info->sampleRate, info->lengthSeconds, 0.0);
+        const auto clip = velmo::test::waitForClip (loader, kPerInput);
+        EXPECT_NE (clip, nullptr) << "a region from frame " << first << " of " << frames << " gave no clip";
+        if (clip != nullptr)
+            allFinite (*clip);
     }
     return outcome;
 }
@@ -123,6 +149,17 @@ TEST_F (ReferenceFileHostileInputTest, RegressionFilesAreRefusedOrReadSafely)
               ASSERT_TRUE (o.info.ok) << o.info.error;
               EXPECT_EQ (o.info.numChannels, 2);
               EXPECT_DOUBLE_EQ (o.info.lengthSeconds, 100.0 / 44100.0);
+              ASSERT_NE (o.clip, nullptr);
+          } },
+        // A FORM size of 2^31 - 1 overflowed the check's 32-bit sum; the file states 65535-bit samples.
+        { "aiff-form-size-int32-max.aiff", [] (const Outcome& o) { EXPECT_TRUE (refused (o)); } },
+        // States 5000 mono frames and holds 904; regions after its start are checked by
+        // ARecordingCutShortGivesEveryRegionInsideWhatItsScanRead.
+        { "flac-cut-short-region-after-start.flac", [] (const Outcome& o)
+          {
+              ASSERT_TRUE (o.info.ok) << o.info.error;
+              EXPECT_EQ (o.info.numChannels, 1);
+              EXPECT_DOUBLE_EQ (o.info.lengthSeconds, 904.0 / 48000.0);
               ASSERT_NE (o.clip, nullptr);
           } },
         // 100 mono frames of 0.25, the eleventh a NaN.
@@ -268,6 +305,18 @@ TEST_F (ReferenceFileHostileInputTest, HeadersTheReadersWouldTrustAreCheckedFirs
               out.write (static_cast<const char*> (wav.getData()) + wavFmt, wav.getSize() - wavFmt);
               return out.getMemoryBlock();
           }, -1 },
+        // The reader adds the FORM size, signed, to its position in 64 bits: at 2^31 - 1 the
+        // walk ends at the end of the file, and a negative size leaves nothing to walk.
+        { "AIFF stating a FORM of 2^31 - 1 bytes", ".aiff", [&] {
+              auto d = aiff;
+              putBE (d, 4, 0x7fffffffu);
+              return d;
+          }, 2000 },
+        { "AIFF stating a FORM of -2^31 bytes", ".aiff", [&] {
+              auto d = aiff;
+              putBE (d, 4, 0x80000000u);
+              return d;
+          }, -1 },
         { "AIFF cut short", ".aiff", [&] {
               auto d = aiff;
               d.setSize (aiffSsnd + 16 + 500 * 2);
@@ -334,6 +383,139 @@ TEST_F (ReferenceFileHostileInputTest, HeadersTheReadersWouldTrustAreCheckedFirs
 }
 
 //==============================================================================
+// A sparse file can hold more frames than any recording, as many as the scan's arithmetic on
+// positions cannot take: like a decoded stream stating more than DecoderProcess::kMaxFrames, it
+// is refused without being read.
+TEST_F (ReferenceFileHostileInputTest, AFileOfMoreFramesThanAnyRecordingIsRefusedUnread)
+{
+    const auto frames = DecoderProcess::kMaxFrames + 1;
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (4 + 36 + 24 + 8 + frames);
+    out.writeInt64 (frames);
+    out.writeInt64 (frames);
+    out.writeInt (0);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);    // PCM
+    out.writeShort (1);    // one channel
+    out.writeInt (48000);
+    out.writeInt (48000);  // bytes per second
+    out.writeShort (1);    // bytes per frame
+    out.writeShort (8);    // bits
+    out.write ("data", 4);
+    out.writeInt (-1);
+    const auto file = files.writeBytes ("huge.wav", out.getData(), out.getDataSize());
+    std::error_code error;
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), out.getDataSize() + static_cast<std::uintmax_t> (frames), error);
+    if (error)
+        GTEST_SKIP() << "no sparse file of " << frames << " bytes here: " << error.message();
+
+    velmo::test::InputDeadline deadline (kDeadline);
+    deadline.begin ("huge.wav");
+    EXPECT_TRUE (refused (scanAndDecode (loader, file)));
+    deadline.end();
+}
+
+//==============================================================================
+// A recording cut short states more frames than it holds, and a damaged one may have lost its
+// first frames, so that what decodes in order starts later in the stream. A seek into it can fail
+// where reading it in order does not (the decoder looks for a frame by the stream's own
+// numbering), so every region inside what the scan read must still give its clip: at the file's
+// rate exactly the frames the scan read there, and resampled at 44.1 and 48 kHz.
+TEST_F (ReferenceFileHostileInputTest, ARecordingCutShortGivesEveryRegionInsideWhatItsScanRead)
+{
+    const auto encoded = [this] (const char* name, Format format, int numChannels, double rate)
+    {
+        const auto audio = TestAudioFiles::generate (numChannels, static_cast<int> (rate) * 4, [] (int channel, int i)
+        {
+            return 0.3f * std::sin (0.021f * static_cast<float> (i) * static_cast<float> (channel + 1));
+        });
+        return bytesOf (files.write (name, format, audio, rate));
+    };
+    const auto cutShort = [&] (const char* name, Format format, int numChannels, double rate, double keptFraction)
+    {
+        auto bytes = encoded (name, format, numChannels, rate);
+        bytes.setSize (static_cast<size_t> (static_cast<double> (bytes.getSize()) * keptFraction));
+        return files.writeBytes (juce::String (name) + "-cut" + TestAudioFiles::extension (format), bytes.getData(), bytes.getSize());
+    };
+    // The shape of the regression file, from a mono FLAC: its first frame's sync code is gone and
+    // the stream ends inside its third, so only the second decodes.
+    const auto secondFrameOnly = [&]
+    {
+        auto bytes = encoded ("frames", Format::Flac, 1, 44100.0);
+        auto* d = static_cast<juce::uint8*> (bytes.getData());
+        size_t first = 4;
+        for (auto last = false; ! last && first + 4 <= bytes.getSize(); first += 4 + ((size_t (d[first + 1]) << 16) | (size_t (d[first + 2]) << 8) | d[first + 3]))
+            last = (d[first] & 0x80) != 0;
+        // Every whole frame of a mono stream starts with the same four header bytes.
+        const auto next = [&] (size_t from)
+        {
+            for (auto at = from + 4; at + 4 <= bytes.getSize(); ++at)
+                if (std::memcmp (d + at, d + first, 4) == 0)
+                    return at;
+            ADD_FAILURE() << "no frame after " << from;
+            return bytes.getSize();
+        };
+        const auto third = next (next (first));
+        d[first] = 0;
+        bytes.setSize (third + 16);
+        return files.writeBytes ("second-frame-only.flac", bytes.getData(), bytes.getSize());
+    };
+    const juce::File cases[] {
+        velmo::test::hostileInput ("flac-cut-short-region-after-start.flac"),
+        secondFrameOnly(),
+        cutShort ("flac-stereo", Format::Flac, 2, 48000.0, 0.7),
+        cutShort ("ogg-stereo", Format::Ogg, 2, 44100.0, 0.5),
+        cutShort ("ogg-mono", Format::Ogg, 1, 48000.0, 0.4),
+    };
+
+    for (const auto& file : cases)
+    {
+        SCOPED_TRACE (file.getFileName());
+        loader.requestScan (file);
+        const auto info = velmo::test::waitForScan (loader, kPerInput);
+        ASSERT_TRUE (info.has_value());
+        ASSERT_TRUE (info->ok) << info->error;
+        const auto frames = framesScanned (*info);
+        ASSERT_GE (frames, 600);
+
+        loader.requestRegion (0.0, info->lengthSeconds, 0.0);
+        const auto whole = velmo::test::waitForClip (loader, kPerInput);
+        ASSERT_NE (whole, nullptr);
+        ASSERT_NEAR (whole->buffer.getNumSamples(), frames, 1); // as the region's ends give it in floating point
+
+        for (const auto first : { juce::int64 (1), juce::int64 (240), juce::int64 (480), frames / 2, frames - 100, frames - 3 })
+        {
+            const auto start = static_cast<double> (first) / info->sampleRate;
+            const auto end = std::min (info->lengthSeconds, start + 0.05);
+            for (const auto hostRate : { 0.0, 44100.0, 48000.0 })
+            {
+                SCOPED_TRACE ("from frame " + std::to_string (first) + " at " + std::to_string (hostRate) + " Hz");
+                loader.requestRegion (start, end, hostRate);
+                const auto clip = velmo::test::waitForClip (loader, kPerInput);
+                ASSERT_NE (clip, nullptr);
+                const auto length = std::floor ((end - start) * info->sampleRate);
+                const auto resampled = hostRate > 0.0 ? hostRate : info->sampleRate;
+                EXPECT_EQ (clip->buffer.getNumSamples(),
+                           std::max (1, static_cast<int> (std::floor (length * resampled / info->sampleRate))));
+                if (hostRate > 0.0 && hostRate != info->sampleRate)
+                    continue;
+                const auto firstRead = static_cast<int> (std::floor (info->sampleRate * start));
+                ASSERT_LE (firstRead + clip->buffer.getNumSamples(), whole->buffer.getNumSamples());
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < clip->buffer.getNumSamples(); ++i)
+                        ASSERT_EQ (clip->buffer.getSample (channel, i), whole->buffer.getSample (channel, firstRead + i))
+                            << "channel " << channel << " frame " << i;
+            }
+        }
+    }
+}
+
+//==============================================================================
 // Valid files of each format, mutated byte by byte from a fixed seed; every one is scanned and,
 // when it reads, decoded as a region. Nothing may crash, hang, leave a helper behind or pass on
 // a sample that is not a number.
@@ -347,6 +529,38 @@ struct MutationCase
 std::string mutationCaseName (const ::testing::TestParamInfo<MutationCase>& info)
 {
     return TestAudioFiles::extension (info.param.format) + 1;
+}
+
+// The same WAV in the RF64 form: its sizes in a ds64 chunk, the RIFF and data sizes -1.
+juce::MemoryBlock asRf64 (const juce::MemoryBlock& wav)
+{
+    auto chunks = juce::MemoryBlock (static_cast<const char*> (wav.getData()) + 12, wav.getSize() - 12);
+    juce::uint32 dataSize = 0;
+    for (size_t at = 0; at + 8 <= chunks.getSize();)
+    {
+        const auto* chunk = static_cast<const char*> (chunks.getData()) + at;
+        const auto size = juce::ByteOrder::littleEndianInt (chunk + 4);
+        if (std::memcmp (chunk, "data", 4) == 0)
+        {
+            dataSize = size;
+            putLE (chunks, at + 4, 0xffffffffu);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    EXPECT_GT (dataSize, 0u) << "no data chunk";
+
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (static_cast<juce::int64> (4 + 36 + chunks.getSize()));
+    out.writeInt64 (dataSize);
+    out.writeInt64 (0);
+    out.writeInt (0);
+    out << chunks;
+    return out.getMemoryBlock();
 }
 
 std::vector<juce::MemoryBlock> seedFiles (const TestAudioFiles& files, Format format)
@@ -377,6 +591,8 @@ std::vector<juce::MemoryBlock> seedFiles (const TestAudioFiles& files, Format fo
     const auto add = [&] (const juce::File& file) { seeds.push_back (bytesOf (file)); };
     add (files.write ("seed-stereo", format, stereo, 44100.0, false, 1, format == Format::Wav || format == Format::Aiff ? metadata : juce::StringPairArray()));
     add (files.write ("seed-mono", format, mono, 48000.0, format == Format::Wav));
+    if (format == Format::Wav)
+        seeds.push_back (asRf64 (seeds.front()));
     return seeds;
 }
 
@@ -433,8 +649,12 @@ TEST_P (ReferenceFileMutationTest, EveryMutatedFileIsRefusedOrReadSafely)
         auto repaired = s;
         repairOggChecksums (repaired);
         ASSERT_EQ (repaired, s) << "the checksum repair changes a valid file";
+        const auto seedFile = files.writeBytes (juce::String ("seed") + TestAudioFiles::extension (format), s.getData(), s.getSize());
+        EXPECT_TRUE (scanAndDecode (loader, seedFile).info.ok) << "a seed does not read";
     }
 
+    // A region of each file that reads starts anywhere after its first frame.
+    juce::Random regionStarts (seed);
     int read = 0, refusedCount = 0;
     velmo::test::runMutations (seeds, inputs, seed, [&] (const juce::MemoryBlock& input)
     {
@@ -442,7 +662,7 @@ TEST_P (ReferenceFileMutationTest, EveryMutatedFileIsRefusedOrReadSafely)
         if (format == Format::Ogg)
             repairOggChecksums (bytes);
         const auto file = files.writeBytes (juce::String ("mutated") + TestAudioFiles::extension (format), bytes.getData(), bytes.getSize());
-        const auto outcome = scanAndDecode (loader, file);
+        const auto outcome = scanAndDecode (loader, file, regionStarts.nextDouble());
         ++(outcome.info.ok ? read : refusedCount);
     });
 
@@ -452,7 +672,7 @@ TEST_P (ReferenceFileMutationTest, EveryMutatedFileIsRefusedOrReadSafely)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ReferenceFileMutationTest,
-                          ::testing::Values (MutationCase { Format::Wav, 1000, 20251 }, MutationCase { Format::Aiff, 700, 20252 },
+                          ::testing::Values (MutationCase { Format::Wav, 1500, 20251 }, MutationCase { Format::Aiff, 700, 20252 },
                                              MutationCase { Format::Flac, 500, 20253 }, MutationCase { Format::Ogg, 500, 20254 }),
                           mutationCaseName);
 

@@ -52,3 +52,8 @@ add_custom_target(VelmoDecoderInBundle ALL
             "${_velmo_bundle}/Contents/x86_64-linux/$<TARGET_FILE_NAME:velmo-decoder>"
     VERBATIM)
 add_dependencies(VelmoDecoderInBundle Velmo_VST3 velmo-decoder)
+
+# What ~/.vst3 receives: the bundle with its helper and notices, and nothing only the tests need
+# (scripts/build.sh builds this target alone).
+add_custom_target(VelmoBundle)
+add_dependencies(VelmoBundle Velmo_VST3 VelmoFontNotice VelmoDecoderInBundle)

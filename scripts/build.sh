@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and installs Velmo.vst3 into ~/.vst3.
-# Besides the plug-in build it makes a build of the plug-in library under AddressSanitizer and
-# UBSan (with the hostile-input tests) and a small one of the engine's real-time parts under
-# ThreadSanitizer, which scripts/test.sh runs too.
+# Installs the dependencies, builds the plug-in (with its decoder helper) and installs
+# Velmo.vst3 into ~/.vst3. Nothing that only the tests need is built here: scripts/test.sh
+# builds the test programs, the benchmarks and the sanitizer builds in the same build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VELMO_BUILD_DIR:-$root/build}"
@@ -13,14 +12,7 @@ if [ "${VELMO_SKIP_DEPS:-0}" != 1 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"$jobs"
-
-if [ "${VELMO_SKIP_SANITIZERS:-0}" != 1 ]; then
-    for sanitizer in address thread; do
-        cmake -S "$root" -B "$build/sanitizer-$sanitizer" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZER=$sanitizer
-        cmake --build "$build/sanitizer-$sanitizer" -j"$jobs"
-    done
-fi
+cmake --build "$build" -j"$jobs" --target VelmoBundle
 
 if [ "${VELMO_SKIP_INSTALL:-0}" != 1 ]; then
     mkdir -p "$HOME/.vst3"
